@@ -1,0 +1,33 @@
+# Qt libraries and programs. Each target appears once its folder holds sources.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+set(CMAKE_AUTOMOC ON)
+
+function(qv_glob out)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARGN})
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+qv_glob(QVVIEW_LIB_SOURCES image/view/*.cpp image/filters/dialogs/*.cpp)
+if(QVVIEW_LIB_SOURCES)
+  add_library(qvimage_view STATIC ${QVVIEW_LIB_SOURCES})
+  target_link_libraries(qvimage_view PUBLIC qvimage Qt6::Widgets)
+endif()
+
+qv_glob(QVPLATFORM_SOURCES platform/*.cpp)
+if(QVPLATFORM_SOURCES)
+  add_library(qvplatform STATIC ${QVPLATFORM_SOURCES})
+  target_include_directories(qvplatform PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(qvplatform PUBLIC qvimage Qt6::Widgets)
+endif()
+
+qv_glob(QVVIEW_SOURCES viewer/*.cpp effects/dialogs/*.cpp)
+if(QVVIEW_SOURCES)
+  add_executable(qvview ${QVVIEW_SOURCES})
+  target_link_libraries(qvview PRIVATE qvimage_view qvplatform)
+endif()
+
+qv_glob(QVBROWSE_SOURCES browser/*.cpp)
+if(QVBROWSE_SOURCES)
+  add_executable(QvBrowse ${QVBROWSE_SOURCES})
+  target_link_libraries(QvBrowse PRIVATE qvimage_view qvplatform)
+endif()

@@ -1,0 +1,10 @@
+#include "image/formats/format_registry.h"
+
+namespace qv {
+
+// Registration order is kept for equal extensions; the lists themselves are sorted.
+void RegisterBuiltInFormats() {
+  RegisterBMPFormats();
+}
+
+}  // namespace qv

@@ -1,0 +1,11 @@
+// Registration of every built-in format, run once when the library starts.
+#pragma once
+
+namespace qv {
+
+void RegisterBuiltInFormats();
+
+// One registration function per format family, each in its family's module.
+void RegisterBMPFormats();
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything with the tests and runs the whole suite, then the library and codec tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer (with the fuzz targets).
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/ensure-deps.sh
+qv_ensure_packages
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON >/dev/null
+ninja -C build
+ctest --test-dir build --output-on-failure -j2
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQV_SANITIZE=ON -DQV_BUILD_QT=OFF -DQV_BUILD_TESTS=ON -DQV_BUILD_FUZZ=ON >/dev/null
+ninja -C build-asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j2
+echo "All tests passed."
