@@ -72,14 +72,26 @@ InfoHeader ReadInfoHeader(TStream& stream) {
   return h;
 }
 
+struct FileHeader {
+  int64_t pixelStart;  // absolute stream position of the pixel data
+  uint32_t dibHeaderSize;
+};
+
 // Reads the file header and peeks at the DIB header's size field.
-uint32_t PeekHeaderSize(TStream& stream) {
+FileHeader PeekHeaders(TStream& stream) {
+  int64_t start = stream.Position();
   auto bytes = ReadPadded(stream, 18);
   TByteReader r(bytes);
-  r.Skip(14);
-  uint32_t size = r.U32LE();
+  r.Skip(10);
+  FileHeader h{start + r.U32LE(), r.U32LE()};
   stream.Seek(-4, TSeekOrigin::Current);
-  return size;
+  return h;
+}
+
+// Files may leave a gap between the colour table and the pixels; the file header's offset says
+// where they start. An offset that points back into the headers or past the end is ignored.
+void SeekPixels(TStream& stream, int64_t pixelStart) {
+  if (pixelStart > stream.Position() && pixelStart <= stream.Size()) stream.SetPosition(pixelStart);
 }
 
 // SetSize with the reader's own error text; refuses sizes over the limit before allocating.
@@ -231,7 +243,7 @@ void ReadPalette(TStream& stream, TPixelGraphic& g, int count, int entryBytes) {
   }
 }
 
-void ReadCoreDIB(TStream& stream, TPixelGraphic& g) {
+void ReadCoreDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
   CoreHeader h = ReadCoreHeader(stream);
   SizeGraphic(g, h.width, h.height, BitCountNumOf(h.bitCount));
   g.SetPaletteCount(PaletteCapacity(g.BitCountNum()));
@@ -239,10 +251,11 @@ void ReadCoreDIB(TStream& stream, TPixelGraphic& g) {
     g.SetPaletteIdent(pTrueColor);
   else
     ReadPalette(stream, g, g.PaletteCount(), 3);
+  SeekPixels(stream, pixelStart);
   if (g.ImageSize()) ChunkedRead(stream, g, g.Bits(), g.ImageSize());
 }
 
-void ReadInfoDIB(TStream& stream, TPixelGraphic& g) {
+void ReadInfoDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
   InfoHeader h = ReadInfoHeader(stream);
   int64_t height = h.height < 0 ? -static_cast<int64_t>(h.height) : h.height;
   if (h.bitCount > 8) {
@@ -260,6 +273,7 @@ void ReadInfoDIB(TStream& stream, TPixelGraphic& g) {
       for (uint32_t& m : masks) m = r.U32LE();
     }
     stream.Seek(4 * static_cast<int64_t>(h.colorsUsed), TSeekOrigin::Current);
+    SeekPixels(stream, pixelStart);
     if (h.bitCount == 24) {
       if (g.ImageSize()) ChunkedRead(stream, g, g.Bits(), g.ImageSize());
     } else {
@@ -277,6 +291,7 @@ void ReadInfoDIB(TStream& stream, TPixelGraphic& g) {
     else
       ReadPalette(stream, g, count, 4);
     if (stored > count) stream.Seek(4 * (stored - count), TSeekOrigin::Current);
+    SeekPixels(stream, pixelStart);
     if (h.compression == 0) {
       if (g.ImageSize()) ChunkedRead(stream, g, g.Bits(), g.ImageSize());
     } else {
@@ -290,23 +305,28 @@ void ReadInfoDIB(TStream& stream, TPixelGraphic& g) {
   if (h.height < 0) SwapRows(g);
 }
 
+// pixelStart < 0: the pixels follow the colour table directly (clipboard blocks).
+void ReadDIBAt(TPixelGraphic& g, TStream& stream, bool coreHeader, int64_t pixelStart) {
+  g.Flush();
+  g.ProgressStart();
+  try {
+    if (coreHeader)
+      ReadCoreDIB(stream, g, pixelStart);
+    else
+      ReadInfoDIB(stream, g, pixelStart);
+  } catch (...) {
+    g.ProgressEnd();
+    throw;
+  }
+  g.ProgressEnd();
+}
+
 }  // namespace
 
 // ---- TPixelGraphic's DIB routines ----
 
 void TPixelGraphic::ReadDIB(TStream& stream, bool coreHeader) {
-  Flush();
-  ProgressStart();
-  try {
-    if (coreHeader)
-      ReadCoreDIB(stream, *this);
-    else
-      ReadInfoDIB(stream, *this);
-  } catch (...) {
-    ProgressEnd();
-    throw;
-  }
-  ProgressEnd();
+  ReadDIBAt(*this, stream, coreHeader, -1);
 }
 
 void TPixelGraphic::WriteDIB(TStream& stream) {
@@ -362,11 +382,11 @@ bool TBMPFileFormatReader::CheckHeader(const THeader& header) {
 
 void TBMPFileFormatReader::Read(TStream& stream, TPixelGraphic& graphic, int index) {
   if (index != 0) Fail(FormatMessage1(7, "Index"));
-  uint32_t size = PeekHeaderSize(stream);
-  if (size == 12)
-    graphic.ReadDIB(stream, true);
-  else if (size == 40)
-    graphic.ReadDIB(stream, false);
+  FileHeader file = PeekHeaders(stream);
+  if (file.dibHeaderSize == 12)
+    ReadDIBAt(graphic, stream, true, file.pixelStart);
+  else if (file.dibHeaderSize == 40)
+    ReadDIBAt(graphic, stream, false, file.pixelStart);
   else
     Fail(FormatMessage1(27, "BitmapInfoHeader/BitmapCoreHeader"));
 }
@@ -374,7 +394,7 @@ void TBMPFileFormatReader::Read(TStream& stream, TPixelGraphic& graphic, int ind
 void TBMPFileFormatReader::GetInfo(TStream& stream, int index, TImageInfo& info) {
   TFileFormatReader::GetInfo(stream, index, info);
   if (index != 0) Fail(FormatMessage1(20, "Index"));
-  uint32_t size = PeekHeaderSize(stream);
+  uint32_t size = PeekHeaders(stream).dibHeaderSize;
   if (size == 12) {
     info.SubFormat = "OS/2";
     CoreHeader h = ReadCoreHeader(stream);
