@@ -1,11 +1,12 @@
 #include "image/core/pixel_graphic.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "image/core/exceptions.h"
 #include "image/core/messages.h"
+#include "image/core/pixel_buffer.h"
 #include "image/core/stream.h"
 
 namespace qv {
@@ -108,7 +109,9 @@ void TPixelGraphic::AllocateBuffer() {
   int capacity = PaletteCapacity(bitCountNum_);
   if (capacity < PaletteCount()) SetPaletteCount(capacity);
   if (bitCountNum_ == 3) SetPaletteIdent(pTrueColor);
-  bits_.reset(new (std::nothrow) uint8_t[imageSize_]);
+  bits_ = std::unique_ptr<uint8_t[], FreeBuffer>(AllocateZeroedBuffer(imageSize_),
+                                                 FreeBuffer{imageSize_});
+  bitsZeroed_ = true;
   if (!bits_) {
     ResetToEmpty();
     throw EPixelGraphic(FormatMessage1(31, "CreateDIBSection"));
@@ -159,6 +162,8 @@ void TPixelGraphic::SetBitCountNum(int n) {
   if (n != bitCountNum_) SetSize(width_, height_, n);
 }
 
+void TPixelGraphic::FreeBuffer::operator()(uint8_t* p) const { FreeZeroedBuffer(p, size); }
+
 uint8_t* TPixelGraphic::Bits() {
   Flush();
   return bits_.get();
@@ -178,7 +183,8 @@ void TPixelGraphic::SetTransparent(bool v) {
 void TPixelGraphic::Clear() {
   Flush();
   if (!bits_ || width_ == 0 || height_ == 0) return;
-  std::memset(bits_.get(), 0, imageSize_);
+  if (!bitsZeroed_) std::memset(bits_.get(), 0, imageSize_);
+  bitsZeroed_ = false;
   if (BackgroundPixel != 0) {
     if (bitCountNum_ == 2) {
       for (int y = 0; y < height_; ++y)

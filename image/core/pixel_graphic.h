@@ -176,6 +176,7 @@ class TPixelGraphic {
   void WriteDIB(TStream& stream);
 
  private:
+  friend class TColorWriter;  // stores dithered indices straight into rows
   void AllocateBuffer();
   void BuildBitmapInfo();
   void WriteColorSlot(int index, TRGB color);
@@ -183,13 +184,23 @@ class TPixelGraphic {
   void InvalidateLookups();
   uint32_t ExactNearestIndex(TRGB color) const;
   void BuildInverseColorMap();
+  // The index DitherPixel stores at (x, y), its error already spread; lets row loops store it
+  // themselves.
+  uint32_t DitherIndex(int x, int y, int red, int green, int blue);
 
   int width_ = 0;
   int height_ = 0;
   int bitCountNum_ = 3;
   uint32_t bytesPerRow_ = 0;
   uint32_t imageSize_ = 0;
-  std::unique_ptr<uint8_t[]> bits_;
+  struct FreeBuffer {
+    FreeBuffer() : size(0) {}
+    explicit FreeBuffer(size_t s) : size(s) {}
+    size_t size;
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeBuffer> bits_;
+  bool bitsZeroed_ = false;  // freshly allocated memory is zero: clearing to 0 needs no pass
   std::vector<uint8_t> bitmapInfo_;
   std::unique_ptr<TPGCanvas> canvas_;
   mutable bool canvasUsed_ = false;

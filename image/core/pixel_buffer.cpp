@@ -1,0 +1,29 @@
+#include "image/core/pixel_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+constexpr size_t kMapThreshold = size_t{4} << 20;
+}
+
+uint8_t* AllocateZeroedBuffer(size_t size) {
+  if (size < kMapThreshold) return static_cast<uint8_t*>(std::calloc(size, 1));
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  ::madvise(p, size, MADV_HUGEPAGE);  // advice only; failure changes nothing
+  return static_cast<uint8_t*>(p);
+}
+
+void FreeZeroedBuffer(uint8_t* buffer, size_t size) {
+  if (!buffer) return;
+  if (size < kMapThreshold)
+    std::free(buffer);
+  else
+    ::munmap(buffer, size);
+}
+
+}  // namespace qv
