@@ -4,6 +4,7 @@
 #include "image/core/messages.h"
 #include "image/core/stream.h"
 #include "image/formats/file_format.h"
+#include "image/formats/tiff_format.h"
 #include "tools/commands.h"
 
 namespace qvtool {
@@ -13,6 +14,8 @@ int RunInfo(const Args& args) {
   if (args.positional.size() != 1) throw UsageError("info takes one FILE");
   const std::string& file = args.At(0);
   int index = args.IntOption("--index", 0, 0, 1 << 30);
+  // Walk every TIFF page so that ImageCount is the page count and --index reaches them all.
+  qv::TIFFReadAllPages = true;
   // Unlike GetFileInfo, say why a file cannot be described.
   qv::TFileStream stream(file, qv::TFileMode::OpenRead);
   qv::TFileFormatReader* reader = qv::FindReader(stream, qv::ExtractExtension(file));

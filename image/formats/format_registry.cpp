@@ -5,6 +5,7 @@ namespace qv {
 // Registration order is kept for equal extensions; the lists themselves are sorted.
 void RegisterBuiltInFormats() {
   RegisterBMPFormats();
+  RegisterTIFFFormats();
 }
 
 }  // namespace qv

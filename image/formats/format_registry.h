@@ -7,5 +7,6 @@ void RegisterBuiltInFormats();
 
 // One registration function per format family, each in its family's module.
 void RegisterBMPFormats();
+void RegisterTIFFFormats();
 
 }  // namespace qv
