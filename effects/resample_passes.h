@@ -1,0 +1,21 @@
+// The inner loops of the resampler. Each sums weight x channel in single precision in list
+// order, then clamps to 0..255 and rounds halves to even, exactly like a plain loop would;
+// only the number of values handled at once differs between the implementations.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/contributors.h"
+
+namespace qv {
+
+// One source row (3 bytes a pixel) into one intermediate row of lists.Count() pixels.
+// `scratch` holds 4 floats per source pixel. `out` needs one spare byte past its end.
+void ResampleRowHorizontal(const uint8_t* in, int sourceWidth, const TContributorLists& lists,
+                           float* scratch, uint8_t* out);
+
+// One target row of `count` bytes from the intermediate rows named by one contributor list.
+void ResampleRowVertical(const uint8_t* const* rows, const float* weights, int n, int count,
+                         uint8_t* out);
+
+}  // namespace qv
