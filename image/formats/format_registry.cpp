@@ -5,7 +5,12 @@ namespace qv {
 // Registration order is kept for equal extensions; the lists themselves are sorted.
 void RegisterBuiltInFormats() {
   RegisterBMPFormats();
+  RegisterJPEGPNGFormats();
+  RegisterPCXFormats();
+  RegisterPxMFormats();
+  RegisterTGAFormats();
   RegisterTIFFFormats();
+  RegisterGIFFormats();
 }
 
 }  // namespace qv

@@ -7,6 +7,11 @@ void RegisterBuiltInFormats();
 
 // One registration function per format family, each in its family's module.
 void RegisterBMPFormats();
+void RegisterJPEGPNGFormats();
+void RegisterPCXFormats();
+void RegisterPxMFormats();
+void RegisterTGAFormats();
 void RegisterTIFFFormats();
+void RegisterGIFFormats();
 
 }  // namespace qv
