@@ -62,16 +62,20 @@ void CheckPlausibleSize(TStream& stream, const TTIFFDirectory& d) {
   if (FileRowBytes(d) * d.Height / ratio > available) TIFFFail(GetMessage(32));
 }
 
-void SizeGraphic(TPixelGraphic& g, const TTIFFDirectory& d) {
-  int bitCount = d.SamplesPerPixel == 1 ? static_cast<int>(d.BitsPerSample[0]) : 24;
-  std::string size = std::to_string(d.Width) + " x " + std::to_string(d.Height);
+int GraphicBitCount(const TTIFFDirectory& d) {
+  return d.SamplesPerPixel == 1 ? static_cast<int>(d.BitsPerSample[0]) : 24;
+}
+
+// Refuses sizes beyond the library's limit, for the graphic and for the file's own rows.
+void CheckSizeLimit(const TTIFFDirectory& d) {
+  int bitCount = GraphicBitCount(d);
   try {
     if (d.Width > INT_MAX || d.Height > INT_MAX)
-      throw EPGInvalidSize(FormatMessage1(27, size + " x " + std::to_string(bitCount) + " " +
-                                                  GetMessage(24)));
+      throw EPGInvalidSize(FormatMessage1(27, std::to_string(d.Width) + " x " +
+                                                  std::to_string(d.Height) + " x " +
+                                                  std::to_string(bitCount) + " " + GetMessage(24)));
     CheckImageSize(d.Width, d.Height, bitCount);
-    CheckImageSize(d.Width, 1, static_cast<int>(d.BitCountSum()));  // the file's own row
-    g.SetSize(static_cast<int>(d.Width), static_cast<int>(d.Height), BitCountNumOf(bitCount));
+    CheckImageSize(d.Width, 1, static_cast<int>(d.BitCountSum()));
   } catch (const EPGInvalidSize& e) {
     TIFFFail(e.what());
   }
@@ -125,8 +129,10 @@ void TTIFFileFormatReader::Read(TStream& stream, TPixelGraphic& graphic, int ind
   CheckStrips(d, graphic.ReadWarningAction);
   CheckColorMap(d);
   std::unique_ptr<TTIFFRowSource> source = MakeTIFFRowSource(stream, d);
+  CheckSizeLimit(d);
   CheckPlausibleSize(stream, d);
-  SizeGraphic(graphic, d);
+  graphic.SetSize(static_cast<int>(d.Width), static_cast<int>(d.Height),
+                  BitCountNumOf(GraphicBitCount(d)));
   SetPalette(graphic, d);
   graphic.ProgressStart();
   try {
