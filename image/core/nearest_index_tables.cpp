@@ -40,6 +40,40 @@ int AxisMax(int v, int lo, int hi) {
   return d * d;
 }
 
+int Distance(TRGB a, int r, int g, int b) {
+  int dr = static_cast<int>(GetRValue(a)) - r, dg = static_cast<int>(GetGValue(a)) - g,
+      db = static_cast<int>(GetBValue(a)) - b;
+  return dr * dr + dg * dg + db * db;
+}
+
+// Whether entry i is nearer than entry j (or, with orEqual, as near) for every colour of the
+// box. The difference of the two squared distances is affine in the colour, so the eight
+// corners decide.
+bool Dominates(TRGB i, TRGB j, const int lo[3], const int hi[3], bool orEqual) {
+  for (int corner = 0; corner < 8; ++corner) {
+    int r = corner & 1 ? hi[0] : lo[0], g = corner & 2 ? hi[1] : lo[1], b = corner & 4 ? hi[2] : lo[2];
+    int di = Distance(i, r, g, b), dj = Distance(j, r, g, b);
+    if (orEqual ? di > dj : di >= dj) return false;
+  }
+  return true;
+}
+
+// Drops the entries that are never the lowest-index nearest one in the box: those for which
+// a lower entry is always as near, or a higher one always nearer. The lookup then still
+// returns the lowest-index nearest entry of the whole palette, with short lists.
+std::vector<uint8_t> DropDominated(const std::vector<TRGB>& palette,
+                                   const std::vector<uint8_t>& superset, const int lo[3],
+                                   const int hi[3]) {
+  std::vector<uint8_t> kept;
+  for (uint8_t j : superset) {
+    bool dominated = false;
+    for (uint8_t i : superset)
+      if (i != j && Dominates(palette[i], palette[j], lo, hi, i < j)) dominated = true;
+    if (!dominated) kept.push_back(j);
+  }
+  return kept;
+}
+
 // An entry can be nearest to some colour of the box only if its smallest distance to the box
 // does not exceed the largest distance from the box of the entry that is best in the worst case.
 std::vector<std::vector<uint8_t>> BuildSpecial252Candidates() {
@@ -65,9 +99,10 @@ std::vector<std::vector<uint8_t>> BuildSpecial252Candidates() {
           }
           bound = std::min(bound, maxD[i]);
         }
-        auto& list = cells[81 * kr + 9 * kg + kb];
+        std::vector<uint8_t> superset;
         for (size_t i = 0; i < palette.size(); ++i)
-          if (minD[i] <= bound) list.push_back(static_cast<uint8_t>(i));
+          if (minD[i] <= bound) superset.push_back(static_cast<uint8_t>(i));
+        cells[81 * kr + 9 * kg + kb] = DropDominated(palette, superset, lo, hi);
       }
   return cells;
 }

@@ -134,6 +134,14 @@ void TPixelGraphic::SetPaletteIdent(TPaletteIdent ident) {
 }
 
 void TPixelGraphic::IdentifyPalette() {
+  // A new identity maps colours differently: the remembered lookups no longer hold.
+  struct TInvalidateOnChange {
+    TPixelGraphic& g;
+    TPaletteIdent before;
+    ~TInvalidateOnChange() {
+      if (g.paletteIdent_ != before) g.InvalidateLookups();
+    }
+  } guard{*this, paletteIdent_};
   isGrayscale_ = bitCountNum_ != 3;
   if (isGrayscale_)
     for (TRGB c : entries_)

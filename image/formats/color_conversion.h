@@ -10,8 +10,8 @@ namespace qv {
 class TPixelGraphic;
 class TFileFormatWriter;
 
-// A new graphic holding source's image in resolution `target`, sharing source's progress
-// events. Raises EPGCannotWriteColorRes when the conversion is not possible.
+// A new graphic holding source's image in resolution `target` (a dithered or nearest-colour
+// copy with default settings), sharing source's progress events.
 std::unique_ptr<TPixelGraphic> ConvertToColorResolution(TPixelGraphic& source,
                                                         TColorResolution current,
                                                         TColorResolution target,

@@ -1,0 +1,218 @@
+// Rotation by any angle, sampling the source through the inverse map of every target pixel.
+// Positive angles turn clockwise on the screen (y grows downwards).
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <memory>
+#include <numbers>
+
+#include "image/core/exceptions.h"
+#include "image/core/messages.h"
+#include "image/core/pixel_access.h"
+#include "image/core/pixel_graphic.h"
+
+namespace qv {
+
+namespace {
+
+// Into 0..360 by a floating remainder (repeated subtraction never ends for huge angles); an
+// angle within 0.01 of a multiple of 90 becomes that multiple, so quarter turns map exactly.
+double NormalizeAngle(double angle) {
+  if (!std::isfinite(angle)) throw EPixelGraphic(FormatMessage1(20, "Angle"));
+  if (angle > 360) {
+    angle = std::fmod(angle, 360);
+    if (angle == 0) angle = 360;
+  } else if (angle < 0) {
+    angle = std::fmod(angle, 360);
+    if (angle < 0) angle += 360;
+  }
+  double rounded = std::nearbyint(angle);  // halves to even
+  double multiple = std::trunc(rounded / 90) * 90;
+  if (std::fabs(angle - multiple) <= 0.01) angle = rounded;
+  return angle;
+}
+
+bool QuarterTurn(double normalized) { return std::fmod(normalized, 90) == 0; }
+
+struct TRange {
+  double lo, hi;  // inclusive, whole numbers
+};
+
+// The sampling of one RotateRect call.
+class TRotator {
+ public:
+  TRotator(TPixelGraphic& target, TPixelGraphic& source, double angle, double dstCX,
+           double dstCY, double srcCX, double srcCY, TRange srcCols, TRange srcRows)
+      : target_(target), src_(source), dstCX_(dstCX), dstCY_(dstCY), srcCX_(srcCX),
+        srcCY_(srcCY), cols_(srcCols), rows_(srcRows) {
+    double theta = angle * std::numbers::pi / 180;
+    cos_ = std::cos(theta);
+    sin_ = std::sin(theta);
+  }
+
+  double Cos() const { return cos_; }
+  double Sin() const { return sin_; }
+
+  void Run(int x0, int x1, int y0, int y1, bool nearest) {
+    TColorWriter writer(target_);
+    target_.ProgressStart();
+    try {
+      for (int y = y0; y <= y1; ++y) {
+        writer.BeginRow(y);
+        const double dy = y - dstCY_, ys = dy * sin_, yc = dy * cos_;
+        const bool reversed = writer.Reversed();
+        for (int i = 0; i <= x1 - x0; ++i) {
+          int x = reversed ? x1 - i : x0 + i;
+          const double dx = x - dstCX_;
+          const double sx = dx * cos_ + ys + srcCX_;
+          const double sy = -dx * sin_ + yc + srcCY_;
+          if (nearest)
+            Nearest(writer, x, sx, sy);
+          else
+            Bilinear(writer, x, sx, sy);
+        }
+        if (target_.Progress(y - y0, y1 - y0)) break;
+      }
+    } catch (...) {
+      target_.ProgressEnd();
+      throw;
+    }
+    target_.ProgressEnd();
+  }
+
+ private:
+  bool InCols(double v) const { return v >= cols_.lo && v <= cols_.hi; }
+  bool InRows(double v) const { return v >= rows_.lo && v <= rows_.hi; }
+
+  void Nearest(TColorWriter& writer, int x, double sx, double sy) {
+    double rx = std::nearbyint(sx), ry = std::nearbyint(sy);
+    if (!InCols(rx) || !InRows(ry)) return;
+    TRGB c = src_.At(static_cast<int>(rx), static_cast<int>(ry));
+    writer.Put(x, GetRValue(c), GetGValue(c), GetBValue(c));
+  }
+
+  // Neighbours outside the source take the target's own colour, so edges blend into what the
+  // target already holds.
+  void Bilinear(TColorWriter& writer, int x, double sx, double sy) {
+    const double i = std::floor(sx), j = std::ceil(sx), k = std::floor(sy), l = std::ceil(sy);
+    if (j < cols_.lo || i > cols_.hi || l < rows_.lo || k > rows_.hi) return;
+    const bool inI = InCols(i), inJ = InCols(j), inK = InRows(k), inL = InRows(l);
+    if (!((inI || inJ) && (inK || inL))) return;
+    TRGB own = 0;
+    bool ownRead = false;
+    auto colour = [&](bool inside, double cx, double cy) {
+      if (inside) return src_.At(static_cast<int>(cx), static_cast<int>(cy));
+      if (!ownRead) own = writer.Current(x), ownRead = true;
+      return own;
+    };
+    const TRGB cIK = colour(inI && inK, i, k), cIL = colour(inI && inL, i, l);
+    const TRGB cJK = colour(inJ && inK, j, k), cJL = colour(inJ && inL, j, l);
+    const double fi = i == j ? 0.5 : 1 - (sx - i), fj = i == j ? 0.5 : 1 - (j - sx);
+    const double fk = k == l ? 0.5 : 1 - (sy - k), fl = k == l ? 0.5 : 1 - (l - sy);
+    const double wIK = fi * fk, wIL = fi * fl, wJK = fj * fk, wJL = fj * fl;
+    auto channel = [&](uint32_t (*part)(TRGB)) {
+      double v = wIK * part(cIK) + wIL * part(cIL) + wJK * part(cJK) + wJL * part(cJL);
+      return static_cast<int>(std::clamp(std::nearbyint(v), 0.0, 255.0));
+    };
+    writer.Put(x, channel(GetRValue), channel(GetGValue), channel(GetBValue));
+  }
+
+  TPixelGraphic& target_;
+  TSourcePixels src_;
+  double dstCX_, dstCY_, srcCX_, srcCY_;
+  TRange cols_, rows_;
+  double cos_ = 1, sin_ = 0;
+};
+
+std::unique_ptr<TPixelGraphic> SnapshotIfSame(TPixelGraphic& target, TPixelGraphic& source) {
+  if (&target != &source) return nullptr;
+  auto copy = std::make_unique<TPixelGraphic>();
+  copy->Assign(&source);
+  return copy;
+}
+
+bool HasPixels(TPixelGraphic& g) { return g.Width() > 0 && g.Height() > 0 && g.Bits(); }
+
+}  // namespace
+
+void TPixelGraphic::RotateRect(double dstCX, double dstCY, TPixelGraphic& source, int srcLeft,
+                               int srcTop, int srcW, int srcH, double srcCX, double srcCY,
+                               double angle) {
+  angle = NormalizeAngle(angle);
+  Flush();
+  if (srcW <= 0 || srcH <= 0 || !HasPixels(*this) || !HasPixels(source)) return;
+  auto snapshot = SnapshotIfSame(*this, source);
+  TPixelGraphic& from = snapshot ? *snapshot : source;
+  TRange cols{std::max(0.0, static_cast<double>(srcLeft)), std::min(static_cast<double>(srcLeft) + srcW - 1, from.Width() - 1.0)};
+  TRange rows{std::max(0.0, static_cast<double>(srcTop)), std::min(static_cast<double>(srcTop) + srcH - 1, from.Height() - 1.0)};
+  TRotator rotator(*this, from, angle, dstCX, dstCY, srcCX, srcCY, cols, rows);
+
+  // The target box spans the rotated corners of the source rectangle.
+  double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  for (double cx : {static_cast<double>(srcLeft), static_cast<double>(srcLeft) + srcW})
+    for (double cy : {static_cast<double>(srcTop), static_cast<double>(srcTop) + srcH}) {
+      double px = (cx - srcCX) * rotator.Cos() - (cy - srcCY) * rotator.Sin() + dstCX;
+      double py = (cx - srcCX) * rotator.Sin() + (cy - srcCY) * rotator.Cos() + dstCY;
+      minX = std::min(minX, px), maxX = std::max(maxX, px);
+      minY = std::min(minY, py), maxY = std::max(maxY, py);
+    }
+  double x0 = std::max(std::floor(minX), 0.0), x1 = std::min(std::ceil(maxX), width_ - 1.0);
+  double y0 = std::max(std::floor(minY), 0.0), y1 = std::min(std::ceil(maxY), height_ - 1.0);
+  if (x0 <= x1 && y0 <= y1)  // also false for a box that is not a number
+    rotator.Run(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0),
+                static_cast<int>(y1), RotateMode == 0 || QuarterTurn(angle));
+  Changed();
+}
+
+void TPixelGraphic::Rotate(bool resize, TPixelGraphic& source, double angle) {
+  angle = NormalizeAngle(angle);
+  auto snapshot = SnapshotIfSame(*this, source);
+  TPixelGraphic& from = snapshot ? *snapshot : source;
+  const int w = from.Width(), h = from.Height(), n = BitCountNum();
+  BeginUpdate();
+  try {
+    if (!resize) {
+      RotateRect(width_ / 2, height_ / 2, from, 0, 0, w, h, w / 2, h / 2, angle);
+    } else if (QuarterTurn(angle)) {
+      switch (static_cast<int>(angle)) {
+        case 90:
+          SetSize(h, w, n);
+          RotateRect(width_ - 1, 0, from, 0, 0, w, h, 0, 0, 90);
+          break;
+        case 180:
+          SetSize(w, h, n);
+          RotateRect(width_ - 1, height_ - 1, from, 0, 0, w, h, 0, 0, 180);
+          break;
+        case 270:
+          SetSize(h, w, n);
+          RotateRect(0, height_ - 1, from, 0, 0, w, h, 0, 0, 270);
+          break;
+        default:  // 0 and 360
+          SetSize(w, h, n);
+          RotateRect(0, 0, from, 0, 0, w, h, 0, 0, 0);
+      }
+    } else {
+      double theta = angle * std::numbers::pi / 180, c = std::cos(theta), s = std::sin(theta);
+      double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+      for (double cx : {0.0, static_cast<double>(w)})
+        for (double cy : {0.0, static_cast<double>(h)}) {
+          minX = std::min(minX, cx * c - cy * s), maxX = std::max(maxX, cx * c - cy * s);
+          minY = std::min(minY, cx * s + cy * c), maxY = std::max(maxY, cx * s + cy * c);
+        }
+      auto newW = static_cast<int64_t>(std::ceil(maxX) - std::floor(minX));
+      auto newH = static_cast<int64_t>(std::ceil(maxY) - std::floor(minY));
+      CheckImageSize(newW, newH, BitCount());
+      if (newW > INT32_MAX || newH > INT32_MAX)
+        throw EPGInvalidSize(FormatMessage1(27, std::to_string(newW) + " x " + std::to_string(newH)));
+      SetSize(static_cast<int>(newW), static_cast<int>(newH), n);
+      RotateRect(width_ / 2, height_ / 2, from, 0, 0, w, h, w / 2, h / 2, angle);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+}  // namespace qv
