@@ -1,0 +1,111 @@
+#include "image/view/paint_worker.h"
+
+#include <vector>
+
+#include "image/core/optimize_palette.h"
+
+namespace qv {
+
+TCreatePaintPGThread::~TCreatePaintPGThread() { Cancel(); }
+
+void TCreatePaintPGThread::Run(TPaintJob job, ResultFn result, ProgressFn progress,
+                               bool threaded) {
+  job_ = std::move(job);
+  result_ = std::move(result);
+  progress_ = std::move(progress);
+  auto hook = [this](TPixelGraphic*, int32_t step, int32_t max, bool& abort) {
+    Progress(step, max);
+    abort = terminate_.load();
+  };
+  job_.Target->OnProgress = hook;
+  if (job_.Intermediate) job_.Intermediate->OnProgress = hook;
+  if (threaded)
+    thread_ = std::thread([this] { Execute(); });
+  else
+    Execute();
+}
+
+void TCreatePaintPGThread::Cancel() {
+  terminate_ = true;
+  cancelled_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+// At most one notice per 50-millisecond slot, and none for an unchanged percentage.
+void TCreatePaintPGThread::Progress(int32_t step, int32_t max) {
+  int percent = max == 0 ? 100 : static_cast<int>(int64_t{step} * 100 / max);
+  int64_t slot = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count() / 50;
+  if (percent != lastPercent_ && slot != lastSlot_) {
+    lastPercent_ = percent;
+    lastSlot_ = slot;
+    if (progress_) progress_(step_, percent);
+  }
+}
+
+namespace {
+
+// Maps every palette entry of an 8-bit source once, then copies rows through that table.
+bool CopyThroughTable(TPixelGraphic& from, TPixelGraphic& to, const std::atomic<bool>& stop) {
+  std::vector<uint8_t> table(256, 0);
+  bool colorMap = to.UseColorMap();
+  to.SetUseColorMap(false);
+  for (int i = 0; i < from.PaletteCount(); ++i)
+    table[i] = static_cast<uint8_t>(to.NearestIndex(from.PaletteEntry(i)));
+  to.SetUseColorMap(colorMap);
+  for (int y = 0; y < to.Height(); ++y) {
+    const uint8_t* src = from.ScanLine(y);
+    uint8_t* dst = to.ScanLine(y);
+    for (int x = 0; x < to.Width(); ++x) dst[x] = table[src[x]];
+    if (to.Progress(y, to.Height() - 1) || stop) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TCreatePaintPGThread::Execute() {
+  // A failure inside a phase delivers nothing but must never take the program down.
+  std::unique_ptr<TPixelGraphic> target = std::move(job_.Target);
+  std::unique_ptr<TPixelGraphic> intermediate = std::move(job_.Intermediate);
+  bool ok = true;
+  try {
+    lastPercent_ = 0;
+    step_ = 1;
+    TPixelGraphic& source = *job_.Source;
+    TPixelGraphic* from = &source;
+    bool whole = job_.SrcLeft == 0 && job_.SrcTop == 0 && job_.SrcWidth == source.Width() &&
+                 job_.SrcHeight == source.Height();
+    if (!terminate_ && intermediate) {
+      intermediate->StretchRect(0, 0, intermediate->Width(), intermediate->Height(), source,
+                                job_.SrcLeft, job_.SrcTop, job_.SrcWidth, job_.SrcHeight);
+      from = intermediate.get();
+      whole = true;
+      ++step_;
+    }
+    if (!terminate_ && job_.OptimisePalette) {
+      OptimizePalette(*target, *from, 252, true);
+      ++step_;
+    }
+    if (!terminate_) {
+      if (job_.OptimisePalette && from->BitCountNum() == 2 && whole &&
+          from->Width() == target->Width() && from->Height() == target->Height()) {
+        ok = CopyThroughTable(*from, *target, terminate_);
+      } else if (whole) {
+        target->StretchFrom(*from);
+      } else {
+        target->StretchRect(0, 0, target->Width(), target->Height(), *from, job_.SrcLeft,
+                            job_.SrcTop, job_.SrcWidth, job_.SrcHeight);
+      }
+      ++step_;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (terminate_) return;  // a cancelled job delivers nothing; the unique_ptrs free the target
+  target->OnProgress = nullptr;
+  if (result_) result_(ok ? std::move(target) : nullptr);
+}
+
+}  // namespace qv

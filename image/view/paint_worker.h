@@ -1,0 +1,58 @@
+// TCreatePaintPGThread: builds the view's display copy (reduced colours and/or a smooth stretch)
+// on a worker thread, or directly when the view runs without threads.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "image/core/pixel_graphic.h"
+
+namespace qv {
+
+struct TPaintJob {
+  TPixelGraphic* Source = nullptr;  // the shown image, not owned; untouched while the job runs
+  std::unique_ptr<TPixelGraphic> Target;
+  // A 24-bit image of the target's size to render into first; null: render from Source.
+  std::unique_ptr<TPixelGraphic> Intermediate;
+  bool OptimisePalette = false;
+  // Part of Source that the target shows (the whole image unless the view is zoomed far in).
+  int SrcLeft = 0, SrcTop = 0, SrcWidth = 0, SrcHeight = 0;
+};
+
+class TCreatePaintPGThread {
+ public:
+  // Receives the finished target, or null when the job failed; never called after a cancel.
+  using ResultFn = std::function<void(std::unique_ptr<TPixelGraphic>)>;
+  using ProgressFn = std::function<void(int step, int percent)>;
+
+  // An idle worker that has already ended and was never cancelled.
+  TCreatePaintPGThread() = default;
+  ~TCreatePaintPGThread();
+  TCreatePaintPGThread(const TCreatePaintPGThread&) = delete;
+  TCreatePaintPGThread& operator=(const TCreatePaintPGThread&) = delete;
+
+  // Runs the job on a new thread, or here and now when threaded is false.
+  void Run(TPaintJob job, ResultFn result, ProgressFn progress, bool threaded);
+  // Sets the terminate flag and waits until the job has ended.
+  void Cancel();
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  void Execute();
+  void Progress(int32_t step, int32_t max);
+
+  TPaintJob job_;
+  ResultFn result_;
+  ProgressFn progress_;
+  std::thread thread_;
+  std::atomic<bool> terminate_{false};
+  bool cancelled_ = false;
+  int step_ = 1;
+  int lastPercent_ = 0;
+  int64_t lastSlot_ = 0;
+};
+
+}  // namespace qv

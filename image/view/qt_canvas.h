@@ -1,0 +1,28 @@
+// The bridge between TPixelGraphic buffers and Qt painting: wrapping a buffer as a QImage
+// without copying, drawing it into a rectangle, and the QPainter-backed TPGCanvas.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+
+#include "image/core/canvas.h"
+#include "image/core/pixel_graphic.h"
+
+namespace qv {
+
+// The graphic's buffer as a QImage whose row 0 is the image's bottom row (no copy, except that
+// 4-bit images are widened to 8 bits). Valid while the graphic's buffer lives unchanged.
+QImage WrapBottomUp(TPixelGraphic& graphic);
+
+// Draws the whole graphic into `target` (top-down), mirrored as asked. Lines are dropped or
+// repeated, never blended. Only the painter's clip region is touched.
+void DrawGraphicInto(QPainter& painter, TPixelGraphic& graphic, const QRect& target, bool flipH,
+                     bool flipV);
+
+// Installs the Qt binding as the factory of every graphic's Canvas.
+void InstallQtCanvas();
+
+QColor ToQColor(TRGB color);
+TRGB FromQColor(const QColor& color);
+
+}  // namespace qv
