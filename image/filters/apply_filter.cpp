@@ -17,8 +17,7 @@ int FilterThreadCount = 0;
 
 namespace {
 
-int ThreadsFor(const TPGFilter& filter) {
-  if (!filter.RowsThreadSafe()) return 1;
+int ThreadCount() {
   if (FilterThreadCount > 0) return FilterThreadCount;
   unsigned n = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(n, 1u, 16u));
@@ -42,10 +41,21 @@ void RecolorPalette(TPixelGraphic& target, TPGFilter& filter, TPixelGraphic& sou
 // Max is height - 1, so a one-row image reports Max 0.
 bool ReportRow(TPixelGraphic& target, int y) { return !target.Progress(y, target.Height() - 1); }
 
-void FilterRows24(TPixelGraphic& target, TPGFilter& filter) {
+// Writes one computed colour the way every colour-writing operation does.
+inline void PutColor(TPixelGraphic& target, int x, int y, int r, int g, int b, bool dither) {
+  if (dither)
+    target.DitherPixel(x, y, r, g, b);
+  else
+    target.SetPixelColor(x, y, RGB(r, g, b));
+}
+
+inline int SerpentineX(int y, int count, int width) { return (y & 1) ? width - 1 - count : count; }
+
+// Rows computed ahead (on several threads) and copied into the target in row order.
+void RowsToTrueColor(TPixelGraphic& target, TPGFilter& filter) {
   size_t rowBytes = 3 * static_cast<size_t>(target.Width());
   ComputeRowsInOrder(
-      target.Height(), rowBytes, ThreadsFor(filter),
+      target.Height(), rowBytes, ThreadCount(),
       [&filter](int y, uint8_t* row) { filter.FilterRow(y, row); },
       [&target, rowBytes](int y, const uint8_t* row) {
         std::memcpy(target.ScanLine(y), row, rowBytes);
@@ -53,29 +63,48 @@ void FilterRows24(TPixelGraphic& target, TPGFilter& filter) {
       });
 }
 
-// Palette targets take the colours one by one in serpentine order, which error diffusion
-// needs; the filter's row is computed first (its pixels do not depend on the target).
-void FilterRowsPalette(TPixelGraphic& target, TPGFilter& filter, bool dither) {
+// A palette target takes its colours one by one in serpentine order, which error diffusion
+// needs; the filter's row does not depend on the target, so it is computed first.
+void RowsToPalette(TPixelGraphic& target, TPGFilter& filter, bool dither) {
   int width = target.Width();
   std::vector<uint8_t> row(3 * static_cast<size_t>(width));
   for (int y = 0; y < target.Height(); ++y) {
     filter.FilterRow(y, row.data());
     if (dither) target.NextDitherRow();
     for (int count = 0; count < width; ++count) {
-      int x = (y & 1) ? width - 1 - count : count;
+      int x = SerpentineX(y, count, width);
       const uint8_t* p = &row[3 * static_cast<size_t>(x)];
-      if (dither)
-        target.DitherPixel(x, y, p[2], p[1], p[0]);
-      else
-        target.SetPixelColor(x, y, RGB(p[2], p[1], p[0]));
+      PutColor(target, x, y, p[2], p[1], p[0], dither);
     }
     if (!ReportRow(target, y)) return;
   }
 }
 
+// Filters of unknown behaviour see FilterPixel calls in exactly the writing order.
+void PixelByPixel(TPixelGraphic& target, TPGFilter& filter, bool dither) {
+  int width = target.Width();
+  for (int y = 0; y < target.Height(); ++y) {
+    if (dither) target.NextDitherRow();
+    for (int count = 0; count < width; ++count) {
+      int x = SerpentineX(y, count, width);
+      TRGB c = filter.FilterPixel(x, y);
+      PutColor(target, x, y, GetRValue(c), GetGValue(c), GetBValue(c), dither);
+    }
+    if (!ReportRow(target, y)) return;
+  }
+}
+
+void WritePixels(TPixelGraphic& target, TPGFilter& filter, bool dither) {
+  if (!filter.RowsIndependent())
+    PixelByPixel(target, filter, dither);
+  else if (target.BitCountNum() == 3)
+    RowsToTrueColor(target, filter);
+  else
+    RowsToPalette(target, filter, dither);
+}
+
 void FilterPixels(TPixelGraphic& target, TPGFilter& filter, TPixelGraphic& source) {
-  bool trueColor = target.BitCountNum() == 3;
-  bool dither = target.Dither && !trueColor;
+  bool dither = target.Dither && target.BitCountNum() != 3;
   if (dither)
     target.PrepareDither();
   else
@@ -89,10 +118,7 @@ void FilterPixels(TPixelGraphic& target, TPGFilter& filter, TPixelGraphic& sourc
   }
   target.ProgressStart();
   try {
-    if (trueColor)
-      FilterRows24(target, filter);
-    else
-      FilterRowsPalette(target, filter, dither);
+    WritePixels(target, filter, dither);
   } catch (...) {
     target.ProgressEnd();
     filter.Finish();

@@ -29,7 +29,7 @@ void TBCGFilter::BuildTable() {
     long double e = (d * 255 - 127.5L) * Contrast + 127.5L + Brightness * 255.0L / 100;
     if (!(e >= -1)) e = -1;  // also NaN from non-finite parameters
     if (e > 256) e = 256;
-    long double r = std::nearbyint(e);
+    long double r = std::rint(e);
     Table[i] = static_cast<uint8_t>(std::clamp(r, 0.0L, 255.0L));
   }
 }

@@ -56,7 +56,7 @@ class TConvFilter : public TPGFilter {
   TRGB FilterPixel(int x, int y) override;
   void Finish() override;
   void FilterRow(int y, uint8_t* bgr) override;
-  bool RowsThreadSafe() const override { return true; }
+  bool RowsIndependent() const override { return true; }
 
   // The channel value of a weighted sum a with weight sum w (rounded, limited to 0..255).
   uint8_t ChannelValue(int64_t a, int64_t w) const;

@@ -81,7 +81,7 @@ Plan PlanKernel(TDistributionShape shape, bool useDistance, double stdDeviation)
   const long double level = useDistance ? 1 : g0;
   Plan plan;
   plan.radius = SearchRadiusEnd([&](int n) {
-                  return rect ? g(n) == 0 : std::nearbyint(g(n) * scale * level) <= 0;
+                  return rect ? g(n) == 0 : std::rint(g(n) * scale * level) <= 0;
                 }) - 1;
   if (plan.radius < 0) plan.radius = 0;  // only for a distribution already 0 at its centre
   plan.weights.assign(static_cast<size_t>(plan.Side()) * plan.Side(), 0);
@@ -93,7 +93,7 @@ Plan PlanKernel(TDistributionShape shape, bool useDistance, double stdDeviation)
         w = useDistance ? g(Distance(c - R, r - R)) : g(c - R) * g(r - R);
       else
         w = useDistance ? g(Distance(c - R, r - R)) * scale : g(c - R) * scale * g(r - R);
-      plan.At(c, r) = rect ? (w > 0 ? 1 : 0) : static_cast<int64_t>(std::nearbyint(w));
+      plan.At(c, r) = rect ? (w > 0 ? 1 : 0) : static_cast<int64_t>(std::rint(w));
     }
   return plan;
 }
@@ -101,7 +101,7 @@ Plan PlanKernel(TDistributionShape shape, bool useDistance, double stdDeviation)
 // A weight from a preset's formula, refused (naming the parameter that led to it) when no
 // 32-bit weight holds it.
 int64_t Weight(long double v, const char* what) {
-  long double r = std::nearbyint(v);
+  long double r = std::rint(v);
   if (!(std::fabs(r) <= std::numeric_limits<int32_t>::max())) OutOfRange(what);
   return static_cast<int64_t>(r);
 }
@@ -128,7 +128,7 @@ void TConvFilter::SetSmooth(TDistributionShape shape, bool useDistance, double s
   CheckPositive(percent, "Percent");
   Plan plan = PlanKernel(shape, useDistance, stdDeviation);
   long double sum = static_cast<long double>(plan.Sum());
-  plan.Centre() = Weight(plan.Centre() + std::nearbyint((100.0L / percent - 1) * sum), "Percent");
+  plan.Centre() = Weight(plan.Centre() + std::rint((100.0L / percent - 1) * sum), "Percent");
   Commit(plan.radius, plan.weights);
 }
 
@@ -167,20 +167,20 @@ void TConvFilter::SetContour(TDistributionShape shape, bool useDistance, double 
 void TConvFilter::SetBlur(double radius, double percent) {
   if (!std::isfinite(radius) || radius < 0) OutOfRange("Radius");
   CheckPositive(percent, "Percent");
-  if (std::nearbyint(radius) > kMaxRadius) OutOfRange("TConvFilter.Width");
+  if (std::rint(radius) > kMaxRadius) OutOfRange("TConvFilter.Width");
   Plan plan;
-  plan.radius = static_cast<int>(std::nearbyint(radius));
+  plan.radius = static_cast<int>(std::rint(radius));
   plan.weights.assign(static_cast<size_t>(plan.Side()) * plan.Side(), 0);
   const long double r = radius;
   for (int a = 0; a < 360; ++a) {
     long double angle = a * kPi / 180;
-    long double c = std::nearbyint(r * std::sin(angle)) + plan.radius;
-    long double row = std::nearbyint(r * std::cos(angle)) + plan.radius;
+    long double c = std::rint(r * std::sin(angle)) + plan.radius;
+    long double row = std::rint(r * std::cos(angle)) + plan.radius;
     // |r·sin| <= r, and rounding keeps that order, so every sample lands inside.
     plan.At(static_cast<int>(c), static_cast<int>(row)) += 1;
   }
   long double sum = static_cast<long double>(plan.Sum());
-  plan.Centre() = Weight(plan.Centre() + std::nearbyint((100.0L / percent - 1) * sum), "Percent");
+  plan.Centre() = Weight(plan.Centre() + std::rint((100.0L / percent - 1) * sum), "Percent");
   Commit(plan.radius, plan.weights);
 }
 

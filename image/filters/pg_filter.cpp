@@ -9,17 +9,19 @@
 
 namespace qv {
 
+// rint rounds in the current mode, which is half to even unless someone changed it; the
+// same as nearbyint without saving the floating-point environment on every call.
 uint8_t RoundClampByte(double v) {
   if (!(v > -1.0)) return 0;  // also NaN
   if (v >= 256.0) return 255;
-  double r = std::nearbyint(v);
+  double r = std::rint(v);
   return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
 }
 
 uint8_t RoundClampByte(long double v) {
   if (!(v > -1.0L)) return 0;
   if (v >= 256.0L) return 255;
-  long double r = std::nearbyint(v);
+  long double r = std::rint(v);
   return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
 }
 

@@ -57,11 +57,13 @@ class TPGFilter : public TPGFilterClass {
   virtual bool IsColorFilter() const { return false; }
   virtual TRGB FilterColor(TRGB color) { return color; }
 
-  // The row form of FilterPixel used by ApplyFilter: writes FilterPixel(x, y) for every
-  // column x of source row y as B,G,R bytes. Base: one FilterPixel per column.
+  // The row form of FilterPixel: writes FilterPixel(x, y) for every column x of source row
+  // y as B,G,R bytes. Base: one FilterPixel per column.
   virtual void FilterRow(int y, uint8_t* bgr);
-  // True when FilterRow may run for different rows on several threads at once.
-  virtual bool RowsThreadSafe() const { return false; }
+  // True when FilterPixel has no side effects and FilterRow may run for different rows on
+  // several threads at once; ApplyFilter then computes rows ahead of writing them. For
+  // other filters it calls FilterPixel pixel by pixel in the writing order.
+  virtual bool RowsIndependent() const { return false; }
 
  protected:
   const TSourceRows& Rows() const { return rows_; }
@@ -77,7 +79,7 @@ class TPGColorFilter : public TPGFilter {
   TRGB FilterPixel(int x, int y) override;
   bool IsColorFilter() const override { return true; }
   void FilterRow(int y, uint8_t* bgr) override;
-  bool RowsThreadSafe() const override { return true; }
+  bool RowsIndependent() const override { return true; }
 
  protected:
   // Maps count B,G,R pixels in place; FilterColor per pixel unless a filter knows better.
