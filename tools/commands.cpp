@@ -7,6 +7,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"info", "qvtool info FILE [--index N]", RunInfo, {"--index"}},
       {"convert", "qvtool convert IN OUT", RunConvert, {}},
+      {"filter", FilterUsage(), RunFilter, {}},
   };
   return commands;
 }

@@ -51,5 +51,8 @@ double ParseDouble(const std::string& text, const std::string& what);
 
 int RunInfo(const Args& args);
 int RunConvert(const Args& args);
+int RunFilter(const Args& args);
+// The filter command's usage: every filter with its parameters, ranges and starting values.
+const char* FilterUsage();
 
 }  // namespace qvtool
