@@ -91,4 +91,49 @@ inline Pixels NetpbmPixels(const std::vector<std::string>& toPnm) {
   return MagickPixels(file);
 }
 
+// A deterministic picture: `colors` distinct colours (2 = black and white), or any colours
+// when 0; `grey` makes every colour a grey.
+inline Pixels Pattern(int width, int height, int colors, bool grey = false) {
+  Pixels p{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int k = colors > 0 ? (x * 7 + y * 3 + (x * y) % 5) % colors : 0;
+      uint32_t r, g, b;
+      if (colors == 2) {
+        r = g = b = k ? 255 : 0;
+      } else if (colors > 0) {
+        r = (k * 53) & 255, g = (k * 101 + 7) & 255, b = (k * 197 + 13) & 255;
+      } else {
+        r = (x * 7 + y * 3) & 255, g = (x * x + y) & 255, b = ((x ^ y) * 5) & 255;
+      }
+      if (grey) g = b = r;
+      p.colors.push_back(qv::RGB(r, g, b));
+    }
+  return p;
+}
+
+inline std::vector<uint8_t> EncodeP6(const Pixels& p) {
+  std::string head = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
+  std::vector<uint8_t> b(head.begin(), head.end());
+  for (qv::TRGB c : p.colors)
+    for (uint32_t v : {qv::GetRValue(c), qv::GetGValue(c), qv::GetBValue(c)})
+      b.push_back(static_cast<uint8_t>(v));
+  return b;
+}
+
+// Runs a peer command with "IN" in argv replaced by the input path and a trailing "OUT" of an
+// argument (as in "ppm:OUT") by the output path; a command without one writes to standard
+// output, which becomes the output file.
+inline bool RunPeer(std::vector<std::string> argv, const std::string& in, const std::string& out) {
+  bool toStdout = true;
+  for (auto& a : argv) {
+    if (a == "IN") a = in;
+    if (a.size() >= 3 && a.compare(a.size() - 3, 3, "OUT") == 0) {
+      a.replace(a.size() - 3, 3, out);
+      toStdout = false;
+    }
+  }
+  return toStdout ? RunToFile(argv, out) : qvtest::RunProgram(argv) == 0;
+}
+
 }  // namespace qvpeer
