@@ -11,6 +11,27 @@ int TContributorLists::MaxSize() const {
   return m;
 }
 
+TPaddedContributors PadContributors(const TContributorLists& lists) {
+  TPaddedContributors padded;
+  padded.Count = lists.Count();
+  padded.Length = lists.MaxSize();
+  size_t total = static_cast<size_t>(padded.Count) * padded.Length;
+  padded.Pixels.assign(total, 0);
+  padded.Weights.assign(total, 0.0f);
+  for (int i = 0; i < padded.Count; ++i) {
+    size_t at = static_cast<size_t>(i) * padded.Length;
+    int n = lists.Size(i);
+    if (n == 0) continue;  // an empty list sums to 0 either way
+    for (int k = 0; k < padded.Length; ++k) {
+      // Padding repeats the last real pixel so every index stays a valid one.
+      const TContributor& c = lists.Begin(i)[k < n ? k : n - 1];
+      padded.Pixels[at + k] = c.Pixel;
+      padded.Weights[at + k] = k < n ? c.Weight : 0.0f;
+    }
+  }
+  return padded;
+}
+
 float ResampleScale(int targetSize, int sourceSize) {
   // (T - 1) / (S - 1) would be 0 for a single target pixel, making the support infinite.
   if (sourceSize == 1 || targetSize == 1)

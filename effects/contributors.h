@@ -25,6 +25,16 @@ struct TContributorLists {
   int MaxSize() const;
 };
 
+// The same lists, every one stretched to the length of the longest by entries of weight 0
+// at its end (adding 0 changes no sum), so several lists can be summed in step.
+struct TPaddedContributors {
+  int Count = 0;
+  int Length = 0;
+  std::vector<int32_t> Pixels;  // Count x Length
+  std::vector<float> Weights;   // Count x Length
+};
+TPaddedContributors PadContributors(const TContributorLists& lists);
+
 // The scale between a source and a target size: the ratio of the distances between the
 // first and last pixel centres, or the plain size ratio when either size is 1.
 float ResampleScale(int targetSize, int sourceSize);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/contributors.h"
+#include "effects/large_buffer.h"
 #include "effects/parallel_rows.h"
 #include "effects/resample_passes.h"
 #include "image/core/pixel_graphic.h"
@@ -64,20 +65,31 @@ void InBlocks(int rows, Body body, const std::function<void(int)>& done) {
 }
 
 void HorizontalPass(const TBitmapView& source, const TContributorLists& columns,
-                    std::vector<uint8_t>& mid, size_t midStride, TProgressCounter& progress) {
+                    const TLargeBuffer& mid, size_t midStride, TProgressCounter& progress) {
   int sw = source.Width();
+  TPaddedContributors padded = PadContributors(columns);
   InBlocks(
       source.Height(),
       [&](int begin, int end) {
-        std::vector<float> scratch(4 * static_cast<size_t>(sw));
-        for (int y = begin; y < end; ++y)
+        std::vector<float> scratch(16 * static_cast<size_t>(sw));
+        int y = begin;
+        for (; y + 4 <= end; y += 4) {
+          const uint8_t* in[4];
+          uint8_t* out[4];
+          for (int r = 0; r < 4; ++r) {
+            in[r] = source.Row(y + r);
+            out[r] = mid.Data() + (y + r) * midStride;
+          }
+          if (!ResampleFourRowsHorizontal(in, sw, padded, scratch.data(), out)) break;
+        }
+        for (; y < end; ++y)
           ResampleRowHorizontal(source.Row(y), sw, columns, scratch.data(),
-                                mid.data() + y * midStride);
+                                mid.Data() + y * midStride);
       },
       [&](int rows) { progress.Advance(rows); });
 }
 
-void VerticalPass(const std::vector<uint8_t>& mid, size_t midStride, const TBitmapView& target,
+void VerticalPass(const TLargeBuffer& mid, size_t midStride, const TBitmapView& target,
                   const TContributorLists& rowLists, TProgressCounter& progress) {
   int th = target.Height(), tw = target.Width();
   int64_t columnsReported = 0;
@@ -91,7 +103,7 @@ void VerticalPass(const std::vector<uint8_t>& mid, size_t midStride, const TBitm
           const TContributor* c = rowLists.Begin(j);
           int n = rowLists.Size(j);
           for (int k = 0; k < n; ++k) {
-            rows[k] = mid.data() + c[k].Pixel * midStride;
+            rows[k] = mid.Data() + c[k].Pixel * midStride;
             weights[k] = c[k].Weight;
           }
           ResampleRowVertical(rows.data(), weights.data(), n, 3 * tw, target.Row(j));
@@ -121,7 +133,7 @@ void Resample(const TBitmapView& source, const TBitmapView& target, TFilterProc 
   TContributorLists columns = BuildContributors(tw, sw, filter, width);
   progress.Advance(tw);
   size_t midStride = 3 * static_cast<size_t>(tw) + 1;  // one spare byte for 4-byte stores
-  std::vector<uint8_t> mid(midStride * sh);
+  TLargeBuffer mid(midStride * sh);
   HorizontalPass(source, columns, mid, midStride, progress);
 
   TContributorLists rowLists = BuildContributors(th, sh, filter, width);

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "bitmap_fixtures.h"
 #include "effects/contributors.h"
+#include "effects/resample_passes.h"
 #include "effects/resampler.h"
 #include "image/core/pixel_graphic.h"
 
@@ -158,10 +160,15 @@ TEST(Resample, NegativeLobesAreClampedAtAHardEdge) {
 
 struct SizeCase { int sw, sh, tw, th; };
 
-class ResampleMatchesPlainLoop : public testing::TestWithParam<int> {};
+// (filter index, SSE2 only): the wide-vector loops and the baseline ones must both agree.
+class ResampleMatchesPlainLoop : public testing::TestWithParam<std::tuple<int, bool>> {
+ protected:
+  void TearDown() override { qv::UseBaselineSimdOnly(false); }
+};
 
 TEST_P(ResampleMatchesPlainLoop, OnShrinkEnlargeAndOddSizes) {
-  const auto& f = qv::ResampleFilters()[GetParam()];
+  const auto& f = qv::ResampleFilters()[std::get<0>(GetParam())];
+  qv::UseBaselineSimdOnly(std::get<1>(GetParam()));
   // Widths that leave tails after the 16- and 32-byte blocks, sizes of 1, mixed directions,
   // and a height large enough to be split over several threads.
   for (SizeCase c : {SizeCase{17, 11, 5, 4}, SizeCase{5, 4, 23, 19}, SizeCase{40, 3, 11, 13},
@@ -176,7 +183,8 @@ TEST_P(ResampleMatchesPlainLoop, OnShrinkEnlargeAndOddSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, ResampleMatchesPlainLoop,
-                         testing::Range(0, qv::kResampleFilterCount));
+                         testing::Combine(testing::Range(0, qv::kResampleFilterCount),
+                                          testing::Bool()));
 
 class ResampleKeepsFlatColour : public testing::TestWithParam<int> {};
 
