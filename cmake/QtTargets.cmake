@@ -17,7 +17,12 @@ qv_glob(QVPLATFORM_SOURCES platform/*.cpp)
 if(QVPLATFORM_SOURCES)
   add_library(qvplatform STATIC ${QVPLATFORM_SOURCES})
   target_include_directories(qvplatform PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(qvplatform PUBLIC qvimage Qt6::Widgets)
+  # Xml: the desktop's recent-files list; X11/xcb: active window and hot key; SANE: scanners.
+  find_package(Qt6 REQUIRED COMPONENTS Xml)
+  find_package(X11 REQUIRED)
+  find_library(QV_SANE_LIBRARY sane REQUIRED)
+  target_link_libraries(qvplatform PUBLIC qvimage Qt6::Widgets Qt6::Xml
+                        PRIVATE X11::X11 X11::xcb ${QV_SANE_LIBRARY})
 endif()
 
 qv_glob(QVVIEW_SOURCES viewer/*.cpp effects/dialogs/*.cpp)
