@@ -1,13 +1,19 @@
 #include "image/core/pixel_graphic.h"
+#include "tools/color_reduction.h"
 #include "tools/commands.h"
 
 namespace qvtool {
 
 int RunConvert(const Args& args) {
-  args.Allow({});
+  args.Allow({"--bits", "--palette", "--colors", "--no-dither"});
   if (args.positional.size() != 2) throw UsageError("convert takes IN and OUT");
   qv::TPixelGraphic g;
   LoadImage(g, args.At(0), args);
+  if (WantsColorReduction(args)) {
+    auto reduced = ReduceColors(g, args);
+    SaveImage(*reduced, args.At(1), args);
+    return 0;
+  }
   SaveImage(g, args.At(1), args);
   return 0;
 }

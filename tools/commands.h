@@ -51,8 +51,16 @@ double ParseDouble(const std::string& text, const std::string& what);
 
 int RunInfo(const Args& args);
 int RunConvert(const Args& args);
+int RunResize(const Args& args);
+int RunRotate(const Args& args);
+int RunFlip(const Args& args);
+int RunEffect(const Args& args);
 int RunFilter(const Args& args);
 // The filter command's usage: every filter with its parameters, ranges and starting values.
 const char* FilterUsage();
+// The effect command's usage: every effect with its parameters and defaults.
+const char* EffectUsage();
+// resize --filter NAME: the resampler instead of the stretch modes.
+int ResizeWithFilter(const Args& args, int width, int height);
 
 }  // namespace qvtool
