@@ -49,7 +49,7 @@ int I(const Values& v, const char* name) { return static_cast<int>(v.at(name)); 
 
 Param Percent(const char* name) { return {name, Kind::Int, -100, 100, 0, {}}; }
 Param Hue() { return {"h", Kind::Int, -180, 180, 0, {}}; }
-Param Flag(const char* name, double fallback) { return {name, Kind::Int, 0, 1, fallback, {}}; }
+Param Flag(const char* name, double fallback) { return {name, Kind::Choice, 0, 1, fallback, {"0", "1"}}; }
 Param Shape(double fallback) {
   return {"distributionshape", Kind::Choice, 0, 2, fallback, {"gaussian", "tent", "rect"}};
 }
@@ -149,8 +149,8 @@ std::string Number(double v) {
 }
 
 std::string RangeText(const Param& p) {
-  if (p.kind != Kind::Choice) return Number(p.lo) + ".." + Number(p.hi);
   std::string s;
+  if (p.kind != Kind::Choice) return s.append(Number(p.lo)).append("..").append(Number(p.hi));
   for (const char* c : p.choices) {
     if (!s.empty()) s += '|';
     s += c;
@@ -212,10 +212,20 @@ const char* FilterUsage() {
         "      colour filters work in place, convolutions (smooth..blur) give 24 bits;\n"
         "      NAME, then each PARAM=range [starting value]:";
     for (const FilterKind& f : Filters()) {
-      std::string line = "\n        " + std::string(f.name);
-      line.resize(std::max<size_t>(line.size(), 20), ' ');
-      for (const Param& p : f.params)
-        line += " " + std::string(p.name) + "=" + RangeText(p) + " [" + DefaultText(p) + "]";
+      // One line per filter, continued under the first parameter when it grows long.
+      std::string line = "\n        ";
+      line.append(f.name);
+      for (const Param& p : f.params) {
+        std::string item = std::string(p.name).append("=").append(RangeText(p));
+        item.append(" [").append(DefaultText(p)).append("]");
+        if (line.size() + item.size() > 96) {
+          s += line;
+          line.clear();
+          line += '\n';
+        }
+        line.resize(std::max<size_t>(line.size() + 1, 20), ' ');
+        line += item;
+      }
       s += line;
     }
     return s;

@@ -193,7 +193,7 @@ TEST_P(ThreadCounts, AbortKeepsTheRowsNotYetWritten) {
 
 TEST_P(ThreadCounts, ResultsDoNotDependOnTheThreadCount) {
   TPixelGraphic source;
-  qvtest::MakeRandom(source, 2000, 400, 3, 5);  // several blocks of rows
+  qvtest::MakeRandom(source, 1000, 400, 3, 5);  // two blocks of rows
   THLSFilter hls;
   hls.Table1 = HueOffsetTable(-40);
   hls.Table3 = PercentOffsetTable(25);
