@@ -84,7 +84,7 @@ FileHeader PeekHeaders(TStream& stream) {
   TByteReader r(bytes);
   r.Skip(10);
   FileHeader h{start + r.U32LE(), r.U32LE()};
-  stream.Seek(-4, TSeekOrigin::Current);
+  stream.SetPosition(start + 14);  // a short stream may have ended before the size field
   return h;
 }
 

@@ -285,6 +285,10 @@ QRect TPGImage::PicBoxClientRect() const {
 
 void TPGImage::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  // The scroll area also hands on the viewport's resizes (bars coming and going); only a change
+  // of the control's own size is a bounds change.
+  if (size() == laidOutSize_) return;
+  laidOutSize_ = size();
   // Bounds changed: start from an empty PicBox so that the layout is made anew.
   picBox_.SetBounds(0, 0, 0, 0);
   UpdateScrollBars();
@@ -440,8 +444,9 @@ void TPGImage::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && !isActiveWindow() && dragState_ != dsIdle)
     EndDrag();  // a modal box took the mouse in the middle of a drag
   if (e->type() == QEvent::StyleChange) {
+    // Bar extents may differ under the new style; the user's scroll position stays.
     paintDirty_ = true;
-    Rearrange(true);
+    Rearrange(false);
   }
 }
 

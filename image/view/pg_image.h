@@ -261,6 +261,7 @@ class TPGImage : public QAbstractScrollArea {
   int graphicWidth_ = 0, graphicHeight_ = 0;
   double effectiveZoom_ = 1.0;
   bool rearranging_ = false;
+  QSize laidOutSize_;
   bool updatingBars_ = false;
 
   TStretch stretch_ = sNeverKAR;

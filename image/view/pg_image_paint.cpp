@@ -99,7 +99,7 @@ void TPGImage::PaintTiles(QPainter& p, TPixelGraphic& g, const QRect& r, const Q
     for (int j = 0; j < 2; ++j)
       for (int i = 0; i < 2; ++i) {
         TileFlip f = FlipOf(tiling_, flipH_, flipV_, i, j);
-        DrawGraphicInto(bp, g, QRect(i * w, j * h, w, h), f.h, f.v);
+        DrawGraphicInto(bp, g, QRect(i * w, j * h, w, h), f.h, f.v, block.rect());
       }
     bp.end();
     QBrush brush(block);
@@ -114,7 +114,7 @@ void TPGImage::PaintTiles(QPainter& p, TPixelGraphic& g, const QRect& r, const Q
       if (!Meets(tile, clip)) continue;
       TileFlip f = FlipOf(tiling_, flipH_, flipV_, i, j);
       QRect dest = partial ? PartInTile(tile, paintCopyRect_, w, h, f) : tile;
-      DrawGraphicInto(p, g, dest, f.h, f.v);
+      DrawGraphicInto(p, g, dest, f.h, f.v, clip);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "image/core/display_scale.h"
+
 namespace qv {
 
 QColor ToQColor(TRGB c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -55,19 +57,21 @@ QImage WrapBottomUp(TPixelGraphic& g) {
 }
 
 void DrawGraphicInto(QPainter& painter, TPixelGraphic& g, const QRect& target, bool flipH,
-                     bool flipV) {
-  QImage img = WrapBottomUp(g);
-  if (img.isNull() || target.isEmpty()) return;
-  double sx = static_cast<double>(target.width()) / g.Width();
-  double sy = static_cast<double>(target.height()) / g.Height();
-  // Source row 0 is the bottom row, so an unflipped image is drawn with a negative y scale.
-  double x0 = flipH ? target.left() + target.width() : target.left();
-  double y0 = flipV ? target.top() : target.top() + target.height();
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.setTransform(QTransform(flipH ? -sx : sx, 0, 0, flipV ? sy : -sy, x0, y0), true);
-  painter.drawImage(0, 0, img);
-  painter.restore();
+                     bool flipV, const QRect& clip) {
+  QRect visible = target.intersected(clip);
+  if (g.Empty() || visible.isEmpty()) return;
+  QImage part(visible.size(), QImage::Format_RGB32);
+  TScaleRequest rq;
+  rq.TargetWidth = target.width();
+  rq.TargetHeight = target.height();
+  QRect inTarget = visible.translated(-target.topLeft());
+  rq.Part = {inTarget.left(), inTarget.top(), inTarget.left() + inTarget.width(),
+             inTarget.top() + inTarget.height()};
+  rq.FlipHorizontal = flipH;
+  rq.FlipVertical = flipV;
+  ScaleToDisplay(g, rq, reinterpret_cast<uint32_t*>(part.bits()),
+                 static_cast<int>(part.bytesPerLine() / 4));
+  painter.drawImage(visible.topLeft(), part);
 }
 
 namespace {
@@ -104,8 +108,8 @@ class TQtCanvas : public TPGCanvas {
     Touched();
   }
   void DrawGraphic(const TPixelGraphic& graphic, const TRect& rect, bool, TCopyMode) override {
-    DrawGraphicInto(Painter(), const_cast<TPixelGraphic&>(graphic),
-                    QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), false, false);
+    QRect target(rect.Left, rect.Top, rect.Width(), rect.Height());
+    DrawGraphicInto(Painter(), const_cast<TPixelGraphic&>(graphic), target, false, false, target);
     Touched();
   }
 

@@ -14,10 +14,10 @@ namespace qv {
 // 4-bit images are widened to 8 bits). Valid while the graphic's buffer lives unchanged.
 QImage WrapBottomUp(TPixelGraphic& graphic);
 
-// Draws the whole graphic into `target` (top-down), mirrored as asked. Lines are dropped or
-// repeated, never blended. Only the painter's clip region is touched.
+// Draws the graphic stretched over `target`, mirrored as asked, computing only the pixels inside
+// `clip`. Lines are dropped or repeated, never blended.
 void DrawGraphicInto(QPainter& painter, TPixelGraphic& graphic, const QRect& target, bool flipH,
-                     bool flipV);
+                     bool flipV, const QRect& clip);
 
 // Installs the Qt binding as the factory of every graphic's Canvas.
 void InstallQtCanvas();

@@ -211,7 +211,11 @@ TEST(Bmp, HostileHeadersGiveBmpErrors) {
       {"lowest height", MakeBmp(1, INT32_MIN, 24, 0, {}, {}),
        "BMP: Invalid size of 1 x 2147483648 x 24 bit"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (size_t n : {2, 3, 17})  // short streams that still begin with "BM"
+    all.push_back({"short stream", std::vector<uint8_t>(v108.begin(), v108.begin() + n),
+                   "BMP: Invalid size of BitmapInfoHeader/BitmapCoreHeader"});
+  for (const Case& c : all) {
     TPixelGraphic g;
     try {
       qvtest::LoadBytes(g, c.file);
