@@ -111,7 +111,7 @@ TGIFAnimation LoadGIFAnimation(TStream& stream, const TGIFWarningEvent& warning)
     Draw(canvas, anim.Width, anim.Height, header, *frame);
     ++image;
     if (eachImage || delay > 0 || image == summary.Images) {
-      if ((anim.Frames.size() + 2) * frameBytes > MaxImageBytes)
+      if ((anim.Frames.size() + 2) * (frameBytes + sizeof(TGIFAnimationFrame)) > MaxImageBytes)
         TooMany(anim.Width, anim.Height, anim.Frames.size() + 1);
       anim.Frames.push_back({canvas, delay});
     }

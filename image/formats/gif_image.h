@@ -188,9 +188,9 @@ class TGIFImage {
   int Height() const { return Header.Height; }
   TGIFVersion Version() const;
 
-  // Reads header, frames and trailer. maxImages > 0 stops after that many frames with pixels
-  // (the rest of the file is not read). The pixels of all frames kept together may not
-  // exceed the library's image limit.
+  // Reads header, frames and trailer. maxImages > 0 keeps only the first maxImages frames
+  // with pixels and reads no further. What the frames kept need together may not exceed the
+  // library's image limit (EGIFError).
   void LoadFromStream(TStream& stream, size_t maxImages = 0);
   void SaveToStream(TStream& stream);
 

@@ -25,6 +25,10 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)
                                          GetMessage(24)));
 }
 
+// What a kept frame or extension costs beside its pixels, so that a file of countless tiny
+// blocks cannot exhaust memory either.
+constexpr uint64_t kBlockOverhead = 256;
+
 }  // namespace
 
 TGIFLoader::TGIFLoader(TStream& stream, TGIFWarningEvent warning)
@@ -37,6 +41,12 @@ void TGIFLoader::Warn(const char* text) const {
 int TGIFLoader::PercentRead() const {
   if (input_.Size() <= 0) return 100;
   return static_cast<int>(std::min<int64_t>(100, input_.Position() * 100 / input_.Size()));
+}
+
+void TGIFLoader::Charge(uint64_t bytes) {
+  if (bytes > budget_) throw EGIFError(FormatMessage1(27, "GIF"));
+  budget_ -= bytes;
+  frameCost_ += bytes;
 }
 
 void TGIFLoader::ReadFixed(uint8_t* out, size_t n) {
@@ -92,11 +102,15 @@ std::unique_ptr<TGIFSubImage> TGIFLoader::NextFrame(const TGIFHeader& header, bo
     return nullptr;
   }
   auto frame = std::make_unique<TGIFSubImage>();
+  frameCost_ = 0;
+  if (decodePixels) Charge(kBlockOverhead);
   while (input_.Peek() == '!') {
     input_.Byte();
     int label = input_.Byte();
     if (label < 0) throw EGIFError(gif_text::kPrematureEnd);
     TGIFSubBlocks blocks = ReadSubBlocks();
+    if (decodePixels)
+      for (const auto& block : blocks) Charge(kBlockOverhead + block.size());
     frame->Extensions.push_back(TGIFExtension::Create(static_cast<uint8_t>(label), blocks));
   }
   b = input_.Peek();
@@ -178,7 +192,7 @@ void TGIFLoader::ReadImageData(TGIFSubImage& frame) {
     throw EGIFError(e.what());
   }
   if (count > budget_) TooLarge(w, h);
-  budget_ -= count;
+  Charge(count);
   uint8_t fill = frame.Transparent() ? frame.TransparentIndex() : 0;
   frame.Data.assign(static_cast<size_t>(count), fill);
   int codeSize = input_.Byte();
@@ -186,6 +200,9 @@ void TGIFLoader::ReadImageData(TGIFSubImage& frame) {
     Warn(gif_text::kPrematureEnd);
     return;
   }
+  // The codes never take more than 12 bits a pixel; reserving avoids regrowing the buffer.
+  const uint64_t remaining = static_cast<uint64_t>(std::max<int64_t>(0, input_.Size() - input_.Position()));
+  compressed_.reserve(static_cast<size_t>(std::min(remaining, 2 * count + 1024)));
   if (!GatherData(compressed_)) Warn(gif_text::kPrematureEnd);
   TLZWDecodeResult r;
   if (!frame.Interlaced()) {
@@ -221,6 +238,11 @@ void TGIFImage::LoadFromStream(TStream& stream, size_t maxImages) {
   size_t withPixels = 0;
   while (auto frame = loader.NextFrame(Header, true)) {
     bool hasImage = frame->HasImage;
+    // Reading only the first images, blocks without pixels are of no use: they are dropped.
+    if (maxImages > 0 && !hasImage) {
+      loader.RefundLastFrame();
+      continue;
+    }
     Images.push_back(std::move(frame));
     Progress("Loading...", loader.PercentRead());
     if (hasImage && ++withPixels == maxImages) break;

@@ -20,8 +20,11 @@ class TGIFLoader {
   // The next frame, or null when the block list has ended (trailer, end of stream or an
   // unknown block). With decodePixels false the image data is skipped and Data stays empty.
   std::unique_ptr<TGIFSubImage> NextFrame(const TGIFHeader& header, bool decodePixels);
-  // Bytes of decoded pixels that may still be allocated; a larger frame is refused.
+  // Bytes that the frames read with their pixels may still take (pixels, and an estimate for
+  // every frame and extension block); what goes beyond is refused.
   void SetPixelBudget(uint64_t bytes) { budget_ = bytes; }
+  // Gives back what the frame last returned was counted with, when it is not kept.
+  void RefundLastFrame() { budget_ += frameCost_; }
   int PercentRead() const;
 
  private:
@@ -33,10 +36,13 @@ class TGIFLoader {
   void SkipImageData();
   bool GatherData(std::vector<uint8_t>& data);
   void Warn(const char* text) const;
+  // Counts memory that a kept frame uses against the budget.
+  void Charge(uint64_t bytes);
 
   TGIFInput input_;
   TGIFWarningEvent warning_;
   uint64_t budget_ = UINT64_MAX;
+  uint64_t frameCost_ = 0;
   bool ended_ = false;
   std::vector<uint8_t> compressed_;
 };

@@ -163,6 +163,23 @@ TEST(GifLoad, PixelsKeptTogetherRespectTheLimit) {
   EXPECT_EQ(first, "");
 }
 
+TEST(GifLoad, CountlessTinyBlocksRespectTheLimit) {
+  // Comments that each end their frame: a few bytes in the file, a frame object in memory.
+  GifBuilder b(1, 1, 1);
+  for (int i = 0; i < 20000; ++i) b.Comment("x").Raw({0});
+  auto bytes = b.Image(0, 0, 1, 1, {1}).Done();
+  uint64_t saved = qv::MaxImageBytes;
+  qv::MaxImageBytes = 1u << 20;
+  std::string all = LoadError(bytes);
+  TLoaded first;
+  Load(first, bytes, 1);
+  qv::MaxImageBytes = saved;
+  EXPECT_EQ(all, "Invalid size of GIF");
+  // Reading the first image keeps no frame without pixels.
+  ASSERT_EQ(first.Image.Images.size(), 1u);
+  EXPECT_EQ(first.Image.Images[0]->Data, (std::vector<uint8_t>{1}));
+}
+
 TEST(GifLoad, HugeFrameIsRefusedBeforeAllocating) {
   // A 65535 x 65535 frame in a file of a few bytes.
   auto bytes = GifBuilder(1, 1, 1).Raw({',', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 0}).Done();
