@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "image/filters/conv_filter.h"
 
@@ -12,22 +13,79 @@ namespace {
 // Above this many entries the table would cost more to build than it saves.
 constexpr int64_t kMaxTable = int64_t{1} << 20;
 
-// Sums a block of bytes at a time so that the partial sums stay in the first-level cache;
-// the inner loop is plain enough for the compiler to vectorise.
-template <typename Acc, typename Emit>
-void SumTaps(const std::vector<const uint8_t*>& sources, const std::vector<int32_t>& weights,
-             size_t n, Emit&& emit) {
-  constexpr size_t kBlock = 1024;
-  alignas(64) Acc acc[kBlock];
-  for (size_t start = 0; start < n; start += kBlock) {
-    size_t len = std::min(kBlock, n - start);
-    std::fill(acc, acc + len, Acc(0));
-    for (size_t t = 0; t < sources.size(); ++t) {
-      const uint8_t* s = sources[t] + start;
-      const Acc k = static_cast<Acc>(weights[t]);
-      for (size_t j = 0; j < len; ++j) acc[j] = static_cast<Acc>(acc[j] + k * s[j]);
+// Vectors of the compilers' own extension (GCC and clang), so the sums stay in registers
+// on every target without writing processor-specific code.
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+typedef uint8_t U8x4 __attribute__((vector_size(4)));
+typedef int32_t I32x4 __attribute__((vector_size(16)));
+
+inline U16x8 Widen8(const uint8_t* p) {
+  U8x8 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, U16x8);
+}
+
+inline I32x4 Widen4(const uint8_t* p) {
+  U8x4 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, I32x4);
+}
+
+// Sums over all taps for n consecutive bytes, 32 at a time with the four partial vectors
+// kept in registers across the taps; the remainder byte by byte. 16-bit sums wrap.
+void SumWrap16(const std::vector<const uint8_t*>& sources, const std::vector<int32_t>& weights,
+               size_t n, uint16_t* out) {
+  const size_t taps = sources.size();
+  size_t j = 0;
+  for (; j + 32 <= n; j += 32) {
+    U16x8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (size_t t = 0; t < taps; ++t) {
+      const uint8_t* s = sources[t] + j;
+      const uint16_t w = static_cast<uint16_t>(weights[t]);
+      const U16x8 k = {w, w, w, w, w, w, w, w};
+      a0 += k * Widen8(s);
+      a1 += k * Widen8(s + 8);
+      a2 += k * Widen8(s + 16);
+      a3 += k * Widen8(s + 24);
     }
-    emit(start, acc, len);
+    std::memcpy(out + j, &a0, sizeof a0);
+    std::memcpy(out + j + 8, &a1, sizeof a1);
+    std::memcpy(out + j + 16, &a2, sizeof a2);
+    std::memcpy(out + j + 24, &a3, sizeof a3);
+  }
+  for (; j < n; ++j) {
+    uint32_t a = 0;
+    for (size_t t = 0; t < taps; ++t) a += static_cast<uint32_t>(weights[t]) * sources[t][j];
+    out[j] = static_cast<uint16_t>(a);
+  }
+}
+
+// The same with exact 32-bit sums, 16 bytes at a time.
+void SumInt32(const std::vector<const uint8_t*>& sources, const std::vector<int32_t>& weights,
+              size_t n, int32_t* out) {
+  const size_t taps = sources.size();
+  size_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    I32x4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (size_t t = 0; t < taps; ++t) {
+      const uint8_t* s = sources[t] + j;
+      const int32_t w = weights[t];
+      const I32x4 k = {w, w, w, w};
+      a0 += k * Widen4(s);
+      a1 += k * Widen4(s + 4);
+      a2 += k * Widen4(s + 8);
+      a3 += k * Widen4(s + 12);
+    }
+    std::memcpy(out + j, &a0, sizeof a0);
+    std::memcpy(out + j + 4, &a1, sizeof a1);
+    std::memcpy(out + j + 8, &a2, sizeof a2);
+    std::memcpy(out + j + 12, &a3, sizeof a3);
+  }
+  for (; j < n; ++j) {
+    int32_t a = 0;
+    for (size_t t = 0; t < taps; ++t) a += weights[t] * sources[t][j];
+    out[j] = a;
   }
 }
 
@@ -123,21 +181,19 @@ void TConvRows::Interior(int y, int rowLo, int rowHi, uint8_t* bgr) const {
   uint8_t* out = bgr + 3 * static_cast<size_t>(interiorLeft_);
   size_t n = 3 * static_cast<size_t>(interiorRight_ - interiorLeft_);
   if (sums_ == Sums::Wrap16) {
-    SumTaps<uint16_t>(sources, weights, n, [&](size_t at, const uint16_t* acc, size_t len) {
-      if (whole)
-        for (size_t j = 0; j < len; ++j) out[at + j] = table_[acc[j]];
-      else
-        for (size_t j = 0; j < len; ++j)
-          out[at + j] = filter_.ChannelValue(Decode16(acc[j]), weightSum);
-    });
+    std::vector<uint16_t> sums(n);
+    SumWrap16(sources, weights, n, sums.data());
+    if (whole)
+      for (size_t j = 0; j < n; ++j) out[j] = table_[sums[j]];
+    else
+      for (size_t j = 0; j < n; ++j) out[j] = filter_.ChannelValue(Decode16(sums[j]), weightSum);
   } else {
-    bool table = whole && !table_.empty();
-    SumTaps<int32_t>(sources, weights, n, [&](size_t at, const int32_t* acc, size_t len) {
-      if (table)
-        for (size_t j = 0; j < len; ++j) out[at + j] = table_[static_cast<size_t>(acc[j] - lowest_)];
-      else
-        for (size_t j = 0; j < len; ++j) out[at + j] = filter_.ChannelValue(acc[j], weightSum);
-    });
+    std::vector<int32_t> sums(n);
+    SumInt32(sources, weights, n, sums.data());
+    if (whole && !table_.empty())
+      for (size_t j = 0; j < n; ++j) out[j] = table_[static_cast<size_t>(sums[j] - lowest_)];
+    else
+      for (size_t j = 0; j < n; ++j) out[j] = filter_.ChannelValue(sums[j], weightSum);
   }
 }
 
