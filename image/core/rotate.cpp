@@ -12,9 +12,31 @@
 #include "image/core/pixel_access.h"
 #include "image/core/pixel_graphic.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
+
+// Rounding without a library call per pixel. Callers keep |v| well below 2^62.
+// Halves go to even, as the default rounding mode does.
+inline int64_t RoundEven(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+  return static_cast<int64_t>(std::nearbyint(v));
+#endif
+}
+inline int64_t Floor(double v) {
+  auto t = static_cast<int64_t>(v);
+  return t - (v < static_cast<double>(t) ? 1 : 0);
+}
+inline int64_t Ceil(double v) {
+  auto t = static_cast<int64_t>(v);
+  return t + (v > static_cast<double>(t) ? 1 : 0);
+}
 
 // Into 0..360 by a floating remainder (repeated subtraction never ends for huge angles); an
 // angle within 0.01 of a multiple of 90 becomes that multiple, so quarter turns map exactly.
@@ -36,7 +58,7 @@ double NormalizeAngle(double angle) {
 bool QuarterTurn(double normalized) { return std::fmod(normalized, 90) == 0; }
 
 struct TRange {
-  double lo, hi;  // inclusive, whole numbers
+  int64_t lo, hi;  // inclusive
 };
 
 // The sampling of one RotateRect call.
@@ -82,11 +104,16 @@ class TRotator {
   }
 
  private:
-  bool InCols(double v) const { return v >= cols_.lo && v <= cols_.hi; }
-  bool InRows(double v) const { return v >= rows_.lo && v <= rows_.hi; }
+  bool InCols(int64_t v) const { return v >= cols_.lo && v <= cols_.hi; }
+  bool InRows(int64_t v) const { return v >= rows_.lo && v <= rows_.hi; }
+  // False also for a coordinate that is not a number.
+  bool Near(double sx, double sy) const {
+    return sx > cols_.lo - 1 && sx < cols_.hi + 1 && sy > rows_.lo - 1 && sy < rows_.hi + 1;
+  }
 
   void Nearest(TColorWriter& writer, int x, double sx, double sy) {
-    double rx = std::nearbyint(sx), ry = std::nearbyint(sy);
+    if (!Near(sx, sy)) return;
+    int64_t rx = RoundEven(sx), ry = RoundEven(sy);
     if (!InCols(rx) || !InRows(ry)) return;
     TRGB c = src_.At(static_cast<int>(rx), static_cast<int>(ry));
     writer.Put(x, GetRValue(c), GetGValue(c), GetBValue(c));
@@ -95,25 +122,27 @@ class TRotator {
   // Neighbours outside the source take the target's own colour, so edges blend into what the
   // target already holds.
   void Bilinear(TColorWriter& writer, int x, double sx, double sy) {
-    const double i = std::floor(sx), j = std::ceil(sx), k = std::floor(sy), l = std::ceil(sy);
-    if (j < cols_.lo || i > cols_.hi || l < rows_.lo || k > rows_.hi) return;
+    if (!Near(sx, sy)) return;  // no neighbour can be inside
+    const int64_t i = Floor(sx), j = Ceil(sx), k = Floor(sy), l = Ceil(sy);
     const bool inI = InCols(i), inJ = InCols(j), inK = InRows(k), inL = InRows(l);
     if (!((inI || inJ) && (inK || inL))) return;
     TRGB own = 0;
     bool ownRead = false;
-    auto colour = [&](bool inside, double cx, double cy) {
+    auto colour = [&](bool inside, int64_t cx, int64_t cy) {
       if (inside) return src_.At(static_cast<int>(cx), static_cast<int>(cy));
       if (!ownRead) own = writer.Current(x), ownRead = true;
       return own;
     };
     const TRGB cIK = colour(inI && inK, i, k), cIL = colour(inI && inL, i, l);
     const TRGB cJK = colour(inJ && inK, j, k), cJL = colour(inJ && inL, j, l);
-    const double fi = i == j ? 0.5 : 1 - (sx - i), fj = i == j ? 0.5 : 1 - (j - sx);
-    const double fk = k == l ? 0.5 : 1 - (sy - k), fl = k == l ? 0.5 : 1 - (l - sy);
+    const double di = static_cast<double>(i), dj = static_cast<double>(j);
+    const double dk = static_cast<double>(k), dl = static_cast<double>(l);
+    const double fi = i == j ? 0.5 : 1 - (sx - di), fj = i == j ? 0.5 : 1 - (dj - sx);
+    const double fk = k == l ? 0.5 : 1 - (sy - dk), fl = k == l ? 0.5 : 1 - (dl - sy);
     const double wIK = fi * fk, wIL = fi * fl, wJK = fj * fk, wJL = fj * fl;
     auto channel = [&](uint32_t (*part)(TRGB)) {
       double v = wIK * part(cIK) + wIL * part(cIL) + wJK * part(cJK) + wJL * part(cJL);
-      return static_cast<int>(std::clamp(std::nearbyint(v), 0.0, 255.0));
+      return static_cast<int>(std::clamp<int64_t>(RoundEven(v), 0, 255));
     };
     writer.Put(x, channel(GetRValue), channel(GetGValue), channel(GetBValue));
   }
@@ -144,8 +173,8 @@ void TPixelGraphic::RotateRect(double dstCX, double dstCY, TPixelGraphic& source
   if (srcW <= 0 || srcH <= 0 || !HasPixels(*this) || !HasPixels(source)) return;
   auto snapshot = SnapshotIfSame(*this, source);
   TPixelGraphic& from = snapshot ? *snapshot : source;
-  TRange cols{std::max(0.0, static_cast<double>(srcLeft)), std::min(static_cast<double>(srcLeft) + srcW - 1, from.Width() - 1.0)};
-  TRange rows{std::max(0.0, static_cast<double>(srcTop)), std::min(static_cast<double>(srcTop) + srcH - 1, from.Height() - 1.0)};
+  TRange cols{std::max<int64_t>(0, srcLeft), std::min<int64_t>(int64_t{srcLeft} + srcW - 1, from.Width() - 1)};
+  TRange rows{std::max<int64_t>(0, srcTop), std::min<int64_t>(int64_t{srcTop} + srcH - 1, from.Height() - 1)};
   TRotator rotator(*this, from, angle, dstCX, dstCY, srcCX, srcCY, cols, rows);
 
   // The target box spans the rotated corners of the source rectangle.

@@ -29,7 +29,7 @@ class TStretcher {
   TStretcher(TPixelGraphic& target, TPixelGraphic& source, TStretchAxis cols, int x0,
              TStretchAxis rows, int y0)
       : target_(target), src_(source), cols_(std::move(cols)), rows_(std::move(rows)),
-        x0_(x0), y0_(y0), n_(cols_.taps.size()) {
+        x0_(x0), y0_(y0), n_(cols_.taps.size()), divH_(cols_.divisor), divV_(rows_.divisor) {
     srcX0_ = INT32_MAX;
     srcX1_ = -1;
     for (const auto& t : cols_.taps)
@@ -80,6 +80,7 @@ class TStretcher {
 
   void ResampleRow(const uint8_t* in, uint8_t* out) const {
     const int64_t div = cols_.divisor, middle = cols_.middle;
+    const TExactDivider& divide = divH_;
     for (size_t c = 0; c < n_; ++c) {
       const TStretchTap& t = cols_.taps[c];
       if (!t.Valid()) continue;
@@ -98,24 +99,31 @@ class TStretcher {
         s1 += middle * m1 + t.lastWeight * q[1];
         s2 += middle * m2 + t.lastWeight * q[2];
       }
-      o[0] = static_cast<uint8_t>(s0 / div);
-      o[1] = static_cast<uint8_t>(s1 / div);
-      o[2] = static_cast<uint8_t>(s2 / div);
+      o[0] = static_cast<uint8_t>(divide(static_cast<uint64_t>(s0)));
+      o[1] = static_cast<uint8_t>(divide(static_cast<uint64_t>(s1)));
+      o[2] = static_cast<uint8_t>(divide(static_cast<uint64_t>(s2)));
     }
   }
 
   // Blue, green, red of every target column of the row.
   const uint8_t* Combine(const TStretchTap& rt) {
     if (rt.first == rt.last && rt.firstWeight == rows_.divisor) return Resampled(rt.first);
+    combined_.resize(3 * n_);
+    if (rt.last == rt.first + 1) {  // two rows: the common case of interpolation
+      const uint8_t* a = Resampled(rt.first);
+      const uint8_t* b = Resampled(rt.last);
+      const uint64_t wa = static_cast<uint64_t>(rt.firstWeight), wb = static_cast<uint64_t>(rt.lastWeight);
+      for (size_t k = 0; k < 3 * n_; ++k) combined_[k] = static_cast<uint8_t>(divV_(wa * a[k] + wb * b[k]));
+      return combined_.data();
+    }
     std::fill(totals_.begin(), totals_.end(), 0);
     for (int i = rt.first; i <= rt.last; ++i) {
       int64_t w = i == rt.first ? rt.firstWeight : i == rt.last ? rt.lastWeight : rows_.middle;
       const uint8_t* h = Resampled(i);
       for (size_t k = 0; k < 3 * n_; ++k) totals_[k] += w * h[k];
     }
-    combined_.resize(3 * n_);
     for (size_t k = 0; k < 3 * n_; ++k)
-      combined_[k] = static_cast<uint8_t>(totals_[k] / rows_.divisor);
+      combined_[k] = static_cast<uint8_t>(divV_(static_cast<uint64_t>(totals_[k])));
     return combined_.data();
   }
 
@@ -135,6 +143,7 @@ class TStretcher {
   int x0_, y0_;
   size_t n_;
   int32_t srcX0_, srcX1_;
+  TExactDivider divH_, divV_;
   TRowSlot cache_[2];
   int recent_ = 0;
   std::vector<uint8_t> scratch_, combined_;

@@ -30,6 +30,27 @@ struct TStretchAxis {
   int64_t divisor = 1;
 };
 
+// Exact floor division of weighted channel sums by one fixed divisor: a multiply and a shift
+// (ceil(2^64 / d) times n, high half) where that is exact for every sum up to 255 x d, that
+// is for divisors below 2^27; a plain division otherwise.
+class TExactDivider {
+ public:
+  explicit TExactDivider(int64_t d) : d_(static_cast<uint64_t>(d)) {
+    int bits = 0;
+    while (bits < 64 && (d_ >> bits)) ++bits;
+    fast_ = d_ >= 2 && bits < 28;
+    if (fast_) c_ = UINT64_MAX / d_ + 1;
+  }
+  uint64_t operator()(uint64_t n) const {
+    if (!fast_) return n / d_;
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(c_) * n) >> 64);
+  }
+
+ private:
+  uint64_t d_, c_ = 0;
+  bool fast_ = false;
+};
+
 // Source segment [sourceStart, sourceStart + sourceLength) onto target segment
 // [targetStart, targetStart + targetLength), for the clipped target positions lo..hi.
 // Sources outside 0..sourceSize-1 make a position invalid (interpolation clamps at the edges

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/core/pixel_graphic.h"
+#include "image/core/stretch_tables.h"
 #include "test_support.h"
 
 using namespace qv;
@@ -310,5 +311,24 @@ TEST(StretchRect, ScaledIntoLowDepthPalettes) {
       for (int x = 0; x < target.Width(); ++x)
         ASSERT_EQ(target.GetPixel(x, y), target.NearestIndex(reference.GetPixelColor(x, y)))
             << bits << " " << x << "," << y;
+  }
+}
+
+// The multiply-and-shift division must agree with plain division for every weighted sum a
+// stretch can form (up to 255 times the divisor).
+TEST(ExactDivider, AgreesWithDivisionUpTo255TimesTheDivisor) {
+  const int64_t divisors[] = {1, 2, 3, 5, 7, 10, 255, 256, 1000, 4095, 65535, 65536,
+                              12345677, (1 << 27) - 1, 1 << 27, 2147483647, 4294967294LL};
+  uint64_t state = 1;
+  for (int64_t d : divisors) {
+    TExactDivider divide(d);
+    const uint64_t ud = uint64_t(d);
+    auto check = [&](uint64_t n) { ASSERT_EQ(divide(n), n / ud) << "n " << n << " d " << d; };
+    for (uint64_t n = 0; n < 2000; ++n) check(n);
+    for (uint64_t k = 1; k <= 255; ++k) check(k * ud - 1), check(k * ud), check(k * ud + 1);
+    for (int i = 0; i < 20000; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      check((state >> 11) % (255 * ud + 1));
+    }
   }
 }
