@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -70,6 +71,42 @@ inline QApplication& TestApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// Writes an executable `name` into `folder` that records its arguments, one a line, in
+// `folder`/`name`.log (appending a "--" line after each run) and prints `output`.
+inline void MakeStub(const QString& folder, const QString& name, const QString& output = {},
+                     int exitCode = 0) {
+  QString path = folder + '/' + name;
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  QString log = path + ".log";
+  f.write(QStringLiteral("#!/bin/sh\n"
+                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.$$\"\n"
+                         "echo -- >> \"%1.$$\"\n"
+                         "cat \"%1.$$\" >> '%1'; rm -f \"%1.$$\"\n"
+                         "printf '%s' '%2'\n"
+                         "exit %3\n")
+              .arg(log, output, QString::number(exitCode))
+              .toUtf8());
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The arguments a stub recorded, its runs separated by "--"; waits (up to a minute) for a
+// detached program to have run when `runs` is given.
+inline QStringList StubLog(const QString& folder, const QString& name, int runs = 0) {
+  QString path = folder + '/' + name + ".log";
+  for (int i = 0; i < 6000; ++i) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+      QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+      if (lines.count("--") >= runs) return lines;
+    }
+    if (runs == 0) return {};
+    ::usleep(10000);
+  }
+  return {};
 }
 
 inline mode_t ModeOf(const QString& path) {
