@@ -98,6 +98,7 @@ void ShakeDown(const TBitmapView& source, const TBitmapView& target, float facto
 }
 
 void Triangles(const TBitmapView& bitmap, int amount) {
+  if (bitmap.Empty()) return;  // a row without pixels has no first colour to start from
   int a = std::max(amount, 5), b = a / 2, f = a | 1;
   for (int y = 0; y < bitmap.Height(); ++y) {
     int g = y % (f - 1);

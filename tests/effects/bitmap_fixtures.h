@@ -11,6 +11,16 @@
 
 #include "effects/bitmap_view.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace qvtest {
 
 using Pixel = std::array<uint8_t, 3>;  // B, G, R
@@ -62,35 +72,57 @@ inline bool SamePixels(const qv::TBitmapView& a, const qv::TBitmapView& b) {
 }
 
 // Rows with guard bytes before, between and after them; the view walks them bottom-up when
-// asked, like a graphic's buffer.
+// asked, like a graphic's buffer. Under AddressSanitizer the guards are poisoned, so a read
+// outside the rows is reported too; otherwise GuardsIntact tells of stray writes.
 class GuardedBitmap {
  public:
   static constexpr int kGuard = 16;
   static constexpr uint8_t kMark = 0xA5;
 
   GuardedBitmap(int w, int h, bool bottomUp, uint32_t seed = 3)
-      : w_(w), h_(h), stride_(3 * w + kGuard),
-        data_(static_cast<size_t>(stride_) * (h + 2) + kGuard, kMark) {
+      : w_(w), h_(h), stride_((3 * w + kGuard + 7) / 8 * 8),
+        data_(static_cast<size_t>(stride_) * (h + 2), kMark) {
+    // Row starts are 8-byte aligned so the poisoned guard before each row is exact.
     ptrdiff_t step = bottomUp ? -stride_ : stride_;
-    uint8_t* first = data_.data() + kGuard + static_cast<size_t>(stride_) * (bottomUp ? h : 1);
+    uint8_t* first = data_.data() + static_cast<size_t>(stride_) * (bottomUp ? h : 1);
     view_ = qv::TBitmapView(first, w, h, step);
     qv::TBitmap24 pattern = RandomBitmap(w, h, seed);
     for (int y = 0; y < h; ++y) std::memcpy(view_.Row(y), pattern.Row(y), 3 * static_cast<size_t>(w));
+    Poison(true);
   }
+  ~GuardedBitmap() { Poison(false); }
+  GuardedBitmap(const GuardedBitmap&) = delete;
+  GuardedBitmap& operator=(const GuardedBitmap&) = delete;
+
   const qv::TBitmapView& View() const { return view_; }
   // True while every byte outside the rows still holds the mark.
-  bool GuardsIntact() const {
-    std::vector<bool> inside(data_.size(), false);
-    for (int y = 0; y < h_; ++y) {
-      size_t at = static_cast<size_t>(view_.Row(y) - data_.data());
-      for (int i = 0; i < 3 * w_; ++i) inside[at + i] = true;
-    }
+  bool GuardsIntact() {
+    Poison(false);
+    bool intact = true;
     for (size_t i = 0; i < data_.size(); ++i)
-      if (!inside[i] && data_[i] != kMark) return false;
-    return true;
+      if (!Inside(i) && data_[i] != kMark) intact = false;
+    Poison(true);
+    return intact;
   }
 
  private:
+  bool Inside(size_t offset) const {
+    size_t row = offset / stride_, column = offset % stride_;
+    return row >= 1 && row <= static_cast<size_t>(h_) && column < 3 * static_cast<size_t>(w_);
+  }
+  void Poison(bool on) {
+    size_t rowBytes = 3 * static_cast<size_t>(w_);
+    for (size_t row = 0; row < static_cast<size_t>(h_) + 2; ++row) {
+      bool pixels = row >= 1 && row <= static_cast<size_t>(h_);
+      size_t from = row * stride_ + (pixels ? rowBytes : 0);
+      size_t size = (row + 1) * stride_ - from;
+      if (on)
+        ASAN_POISON_MEMORY_REGION(data_.data() + from, size);
+      else
+        ASAN_UNPOISON_MEMORY_REGION(data_.data() + from, size);
+    }
+  }
+
   int w_, h_, stride_;
   std::vector<uint8_t> data_;
   qv::TBitmapView view_;
