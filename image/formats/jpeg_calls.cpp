@@ -85,6 +85,10 @@ void ErrorExit(j_common_ptr cinfo) {
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace output
   TJpegErrorManager* err = ErrorsOf(cinfo);
+  if (err->warningsAreErrors) {
+    (*err->pub.format_message)(cinfo, err->message);
+    Jump(cinfo);
+  }
   if (err->pub.num_warnings == 0 && !err->warningPending) {
     (*err->pub.format_message)(cinfo, err->warning);
     err->warningPending = true;
@@ -186,6 +190,7 @@ void JpegInitErrorManager(TJpegErrorManager* err) {
   err->versionMismatch = false;
   err->warning[0] = '\0';
   err->warningPending = false;
+  err->warningsAreErrors = false;
   err->scanLimit = 1000;
 }
 

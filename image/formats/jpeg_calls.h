@@ -23,6 +23,7 @@ struct TJpegErrorManager {
   bool versionMismatch;
   char warning[JMSG_LENGTH_MAX];  // first warning since the caller last looked
   bool warningPending;
+  bool warningsAreErrors;  // the warning action raises: a warning ends the call at once
   int scanLimit;  // a progressive file with more scans than this is refused
 };
 

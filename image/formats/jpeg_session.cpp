@@ -43,6 +43,7 @@ void JpegWarning(TPGWarningAction action, const std::string& text) {
 TJpegDecompressor::TJpegDecompressor(TStream& stream, TPGWarningAction warningAction)
     : buffer_(new JOCTET[kBufferSize]), action_(warningAction) {
   JpegInitErrorManager(&err_);
+  err_.warningsAreErrors = warningAction == pgwaRaise;
   cinfo_.err = &err_.pub;
   Check(JpegCreateDecompress(&cinfo_));
   created_ = true;
@@ -92,6 +93,7 @@ void TJpegDecompressor::Finish() {
 TJpegCompressor::TJpegCompressor(TStream& stream, TPGWarningAction warningAction)
     : buffer_(new JOCTET[kBufferSize]), action_(warningAction) {
   JpegInitErrorManager(&err_);
+  err_.warningsAreErrors = warningAction == pgwaRaise;
   cinfo_.err = &err_.pub;
   Check(JpegCreateCompress(&cinfo_));
   created_ = true;

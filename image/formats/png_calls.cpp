@@ -62,6 +62,10 @@ void ErrorFn(png_structp png, png_const_charp message) {
 // Only the first warning between two looks is kept; the caller passes it on after each call.
 void WarningFn(png_structp png, png_const_charp message) {
   TPngContext* context = ContextOf(png);
+  if (context->warningsAreErrors) {
+    CopyText(context->message, sizeof context->message, message ? message : "");
+    Jump(context);
+  }
   if (context->warningPending) return;
   CopyText(context->warning, sizeof context->warning, message ? message : "");
   context->warningPending = true;
@@ -99,11 +103,13 @@ void FlushData(png_structp) {}
 
 }  // namespace
 
-void PngInitContext(TPngContext* context, TStream* stream, uint8_t* buffer, size_t size) {
+void PngInitContext(TPngContext* context, TStream* stream, uint8_t* buffer, size_t size,
+                    bool warningsAreErrors) {
   CopyText(context->endOfFile, sizeof context->endOfFile, GetMessage(32).c_str());
   context->message[0] = '\0';
   context->warning[0] = '\0';
   context->warningPending = false;
+  context->warningsAreErrors = warningsAreErrors;
   context->stream = stream;
   context->buffer = buffer;
   context->bufferSize = size;

@@ -22,6 +22,7 @@ struct TPngContext {
   char warning[256];  // first warning since the caller last looked
   char endOfFile[128];  // message 32, copied beforehand: callbacks that may jump build no strings
   bool warningPending;
+  bool warningsAreErrors;  // the warning action raises: a warning ends the call at once
   TStream* stream;
   // Read-ahead, so that libpng's many small reads do not each reach the stream.
   uint8_t* buffer;
@@ -51,7 +52,8 @@ struct TPngWriteSetup {
   bool swapRedBlue;
 };
 
-void PngInitContext(TPngContext* context, TStream* stream, uint8_t* buffer, size_t size);
+void PngInitContext(TPngContext* context, TStream* stream, uint8_t* buffer, size_t size,
+                    bool warningsAreErrors);
 // Hands back the bytes read ahead so the stream stands right after the PNG data.
 void PngReturnUnreadBytes(TPngContext* context);
 

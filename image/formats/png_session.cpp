@@ -50,7 +50,7 @@ void PngCheckLibraryVersion() {
 
 TPngReader::TPngReader(TStream& stream, TPGWarningAction warningAction)
     : buffer_(new uint8_t[kReadAhead]), action_(warningAction) {
-  PngInitContext(&context_, &stream, buffer_.get(), kReadAhead);
+  PngInitContext(&context_, &stream, buffer_.get(), kReadAhead, warningAction == pgwaRaise);
   const char* failedCall = nullptr;
   if (!PngCreateRead(&context_, &png_, &info_, &failedCall)) {
     png_destroy_read_struct(png_ ? &png_ : nullptr, info_ ? &info_ : nullptr, nullptr);
@@ -80,7 +80,7 @@ void TPngReader::ReadEnd() {
 // ---- writing ----
 
 TPngWriter::TPngWriter(TStream& stream, TPGWarningAction warningAction) : action_(warningAction) {
-  PngInitContext(&context_, &stream, nullptr, 0);
+  PngInitContext(&context_, &stream, nullptr, 0, warningAction == pgwaRaise);
   const char* failedCall = nullptr;
   if (!PngCreateWrite(&context_, &png_, &info_, &failedCall)) {
     png_destroy_write_struct(png_ ? &png_ : nullptr, info_ ? &info_ : nullptr);
