@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include <QString>
 
 #include "test_support.h"
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qvtest {
 
@@ -84,7 +88,7 @@ inline void MakeStub(const QString& folder, const QString& name, const QString& 
   f.write(QStringLiteral("#!/bin/sh\n"
                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.$$\"\n"
                          "echo -- >> \"%1.$$\"\n"
-                         "cat \"%1.$$\" >> '%1'; rm -f \"%1.$$\"\n"
+                         "/bin/cat \"%1.$$\" >> '%1'; /bin/rm -f \"%1.$$\"\n"
                          "printf '%s' '%2'\n"
                          "exit %3\n")
               .arg(log, output, QString::number(exitCode))
