@@ -1,10 +1,19 @@
 #include "image/view/paint_worker.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "image/core/optimize_palette.h"
+#include "image/formats/shrink_on_load.h"
 
 namespace qv {
+
+TFileStamp StampOf(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return {};
+  return {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec, st.st_size};
+}
 
 TCreatePaintPGThread::~TCreatePaintPGThread() { Cancel(); }
 
@@ -63,6 +72,19 @@ bool CopyThroughTable(TPixelGraphic& from, TPixelGraphic& to, const std::atomic<
   return true;
 }
 
+// A decode of the source file no smaller than the target, when it matches the shown image.
+std::unique_ptr<TPixelGraphic> ReducedDecode(const TPaintJob& job, int width, int height) {
+  if (StampOf(job.SourceFile) != job.SourceStamp) return nullptr;  // changed since it was read
+  auto reduced = std::make_unique<TPixelGraphic>();
+  reduced->ReadWarningAction = pgwaIgnore;
+  int d = LoadFromFileAtLeast(*reduced, job.SourceFile, width, height, job.SourceIndex);
+  const TPixelGraphic& s = *job.Source;
+  // The file may have changed since it was loaded: use the decode only if its size fits.
+  bool fits = d > 1 && reduced->Width() == (s.Width() + d - 1) / d &&
+              reduced->Height() == (s.Height() + d - 1) / d;
+  return fits ? std::move(reduced) : nullptr;
+}
+
 }  // namespace
 
 void TCreatePaintPGThread::Execute() {
@@ -77,6 +99,15 @@ void TCreatePaintPGThread::Execute() {
     TPixelGraphic* from = &source;
     bool whole = job_.SrcLeft == 0 && job_.SrcTop == 0 && job_.SrcWidth == source.Width() &&
                  job_.SrcHeight == source.Height();
+    std::unique_ptr<TPixelGraphic> reduced;
+    if (!terminate_ && whole && !job_.SourceFile.empty()) {
+      try {
+        reduced = ReducedDecode(job_, target->Width(), target->Height());
+      } catch (...) {
+        reduced.reset();  // fall back to the shown image
+      }
+      if (reduced) from = reduced.get();
+    }
     if (!terminate_ && intermediate) {
       intermediate->StretchRect(0, 0, intermediate->Width(), intermediate->Height(), source,
                                 job_.SrcLeft, job_.SrcTop, job_.SrcWidth, job_.SrcHeight);

@@ -6,11 +6,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "image/core/pixel_graphic.h"
 
 namespace qv {
+
+// Modification time and size of a file, to tell whether it changed since it was read.
+struct TFileStamp {
+  int64_t ModifiedNs = 0;
+  int64_t Size = -1;
+  bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp StampOf(const std::string& fileName);
 
 struct TPaintJob {
   TPixelGraphic* Source = nullptr;  // the shown image, not owned; untouched while the job runs
@@ -18,6 +27,11 @@ struct TPaintJob {
   // A 24-bit image of the target's size to render into first; null: render from Source.
   std::unique_ptr<TPixelGraphic> Intermediate;
   bool OptimisePalette = false;
+  // When set, the file Source was loaded from, unchanged since: a reduced decode of it may stand
+  // in for Source (JPEG decodes at 1/2, 1/4 or 1/8 scale far faster than in full).
+  std::string SourceFile;
+  int SourceIndex = 0;
+  TFileStamp SourceStamp;
   // Part of Source that the target shows (the whole image unless the view is zoomed far in).
   int SrcLeft = 0, SrcTop = 0, SrcWidth = 0, SrcHeight = 0;
 };

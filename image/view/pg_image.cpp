@@ -65,7 +65,12 @@ void TPGImage::AttachHandlers(TPixelGraphic& g, bool withChange) {
   g.OnProgressEnd = [this](TPixelGraphic* s) {
     if (OnPixelGraphicProgressEnd) OnPixelGraphicProgressEnd(s);
   };
-  if (withChange) g.OnChange = [this](TPixelGraphic*) { PixelGraphicChanged(); };
+  if (withChange) g.OnChange = [this](TPixelGraphic*) { ImageEdited(); };
+}
+
+void TPGImage::ImageEdited() {
+  sourceFile_.clear();  // the file no longer shows what the image holds
+  PixelGraphicChanged();
 }
 
 // When the shown image is replaced: keep the old display copy on screen only when it can be
@@ -82,6 +87,7 @@ void TPGImage::ReplaceImage(std::unique_ptr<TPixelGraphic> image) {
   // Detach first: the old image must not call back into the view while it is freed.
   if (image_) image_->OnChange = nullptr;
   std::unique_ptr<TPixelGraphic> old = std::move(image_);
+  sourceFile_.clear();
   ApplyNewImageRule();
   image_ = std::move(image);
   old.reset();
@@ -128,6 +134,7 @@ void TPGImage::LoadFromFile(const std::string& fileName, int index) {
   CancelPaintWorker();
   if (image_) image_->OnChange = nullptr;
   image_.reset();
+  sourceFile_.clear();
   ApplyNewImageRule();
   std::string base = fileName.substr(fileName.find_last_of('/') + 1);
   try {
@@ -137,8 +144,13 @@ void TPGImage::LoadFromFile(const std::string& fileName, int index) {
       g->SetBackgroundColor(BackGroundColor);
       AttachHandlers(*g, false);
       g->LoadFromFile(fileName, index);  // a failure frees g on the way out
-      g->OnChange = [this](TPixelGraphic*) { PixelGraphicChanged(); };
+      g->OnChange = [this](TPixelGraphic*) { ImageEdited(); };
       image_ = std::move(g);
+      sourceFile_ = fileName;
+      sourceIndex_ = index;
+      TFileStamp stamp = StampOf(fileName);
+      sourceModifiedNs_ = stamp.ModifiedNs;
+      sourceBytes_ = stamp.Size;
     }
     fileName_ = fileName;
   } catch (...) {

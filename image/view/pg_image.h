@@ -218,6 +218,7 @@ class TPGImage : public QAbstractScrollArea {
   void ScrollContents(Qt::Orientation axis, int delta);
   void AttachHandlers(TPixelGraphic& g, bool withChange);
   void ReplaceImage(std::unique_ptr<TPixelGraphic> image);
+  void ImageEdited();
   void ApplyNewImageRule();
   void RelayoutIfChanged(bool changed);
 
@@ -258,6 +259,10 @@ class TPGImage : public QAbstractScrollArea {
   TPicBox picBox_;
   TPGImageScrollBar hBar_, vBar_;
   std::string fileName_;
+  // The file the shown image was loaded from while the image is unchanged; empty otherwise.
+  std::string sourceFile_;
+  int sourceIndex_ = 0;
+  int64_t sourceModifiedNs_ = 0, sourceBytes_ = -1;
   int graphicWidth_ = 0, graphicHeight_ = 0;
   double effectiveZoom_ = 1.0;
   bool rearranging_ = false;

@@ -104,6 +104,14 @@ void TPGImage::StartComputation() {
         target->SetPaletteIdent(wanted);
       }
     }
+    // A fitted view of a large photo can start from a reduced decode of its file.
+    bool shrinks = quality && part.size() == box && 2 * box.width() <= graphicWidth_ &&
+                   2 * box.height() <= graphicHeight_;
+    if (shrinks && !job.Intermediate && D > 8) {
+      job.SourceFile = sourceFile_;
+      job.SourceIndex = sourceIndex_;
+      job.SourceStamp = {sourceModifiedNs_, sourceBytes_};
+    }
     paintSize_ = quality ? box : QSize(graphicWidth_, graphicHeight_);
     paintCopyRect_ = part;
     target->StretchMode = stretchMode_;
@@ -158,6 +166,7 @@ void TPGImage::DeliverResult(uint64_t generation,
     if (image_) image_->OnChange = nullptr;
     paintImage_.reset();
     image_ = std::move(*holder);
+    sourceFile_.clear();
     AttachHandlers(*image_, true);
   } else {
     paintImage_ = std::move(*holder);

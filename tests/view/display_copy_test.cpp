@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "test_support.h"
 
 #include "view_test_support.h"
 
@@ -133,6 +138,75 @@ TEST_F(DisplayCopyTest, FarZoomedCopyCoversOnlyTheVisibleArea) {
   qvtest::Grab(*view);
   EXPECT_GE(view->PaintCopyRect().right(), 4000 + view->ClientWidth() - 1);
   EXPECT_LE(view->PaintCopyRect().left(), 4000);
+}
+
+}  // namespace
+
+namespace {
+
+double MeanDifference(TPixelGraphic& a, TPixelGraphic& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      TRGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+      sum += std::abs(int(GetRValue(p)) - int(GetRValue(q))) + std::abs(int(GetGValue(p)) - int(GetGValue(q))) +
+             std::abs(int(GetBValue(p)) - int(GetBValue(q)));
+    }
+  return sum / (3.0 * a.Width() * a.Height());
+}
+
+TEST_F(DisplayCopyTest, FittedPhotoCopyComesFromAReducedDecodeOfTheUnchangedFile) {
+  std::string dir = qvtest::TempDir(), file = dir + "/photo.jpg";
+  auto photo = qvtest::Gradient(800, 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) photo->SetPixel(x, y, RGB(x / 4, y / 3, (x + y) / 6));
+  photo->SaveToFile(file);
+  view->SetUseThread(false);
+  view->SetStretchMode(smMedium);
+  view->SetStretch(sAlwaysKAR);
+  view->LoadFromFile(file);
+  qvtest::Grab(*view);
+  ASSERT_NE(view->PaintPixelGraphic(), nullptr);
+  TPixelGraphic& copy = *view->PaintPixelGraphic();
+  ASSERT_EQ(copy.Width(), view->PicBox().Width());
+  TPixelGraphic direct;
+  direct.SetSize(copy.Width(), copy.Height(), 3);
+  direct.StretchMode = smMedium;
+  direct.StretchFrom(*view->PixelGraphic());
+  EXPECT_LT(MeanDifference(copy, direct), 3.0);  // the same picture, decoded smaller
+
+  // Proof that the copy is decoded from the file: swap in a white picture of the same size,
+  // keeping the time stamp, and the next copy is white although the shown image is not.
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  TPixelGraphic white;
+  white.BackgroundPixel = 0xFFFFFF;
+  white.SetSize(800, 600, 3);
+  white.SaveToFile(dir + "/white.jpg");
+  auto whiteBytes = qvtest::ReadFileBytes(dir + "/white.jpg");
+  whiteBytes.resize(static_cast<size_t>(before.st_size), 0);  // same size: JPEG ignores the tail
+  qvtest::WriteFileBytes(file, whiteBytes);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  view->SetRGBWeighting(false);  // a display setting changed: a new copy is built
+  qvtest::Grab(*view);
+  ASSERT_NE(view->PaintPixelGraphic(), nullptr);
+  EXPECT_GT(GetRValue(view->PaintPixelGraphic()->GetPixel(5, 5)), 240u);
+
+  // A file whose time stamp changed is not trusted: the copy comes from the image.
+  qvtest::WriteFileBytes(file, whiteBytes);
+  view->SetRGBWeighting(true);
+  qvtest::Grab(*view);
+  ASSERT_NE(view->PaintPixelGraphic(), nullptr);
+  EXPECT_LT(GetRValue(view->PaintPixelGraphic()->GetPixel(5, 5)), 20u);
+
+  // Once the image is edited, the file no longer stands for it either.
+  ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+  view->PixelGraphic()->BackgroundPixel = RGB(0, 0, 255);
+  view->PixelGraphic()->Clear();
+  qvtest::Grab(*view);
+  ASSERT_NE(view->PaintPixelGraphic(), nullptr);
+  EXPECT_EQ(view->PaintPixelGraphic()->GetPixel(10, 10), RGB(0, 0, 255));
 }
 
 }  // namespace
