@@ -97,7 +97,7 @@ void TMemoryStream::Write(const void* buffer, size_t count) {
   auto* p = static_cast<const uint8_t*>(buffer);
   if (pos_ > data_.size()) data_.resize(pos_);  // a seek past the end leaves a zero gap
   size_t overwrite = std::min(count, data_.size() - pos_);
-  std::memcpy(data_.data() + pos_, p, overwrite);
+  if (overwrite) std::memcpy(data_.data() + pos_, p, overwrite);  // data() may be null
   // Appending with insert copies once, where resize would zero-fill first.
   data_.insert(data_.end(), p + overwrite, p + count);
   pos_ += count;
