@@ -43,16 +43,25 @@ struct TLimitProbe {
       if (share == e) v0 = v;
     }
     EXPECT_GE(v0, 0) << "no first pixel leaves an error of " << e;
-    for (int v1 = 0; v1 < 256; ++v1) {
+    auto white = [&](int v1) {
       TPixelGraphic g;
       Prepare(g);
       g.PrepareDither();
       g.NextDitherRow();
       g.DitherPixel(0, 0, v0, v0, v0);
       g.DitherPixel(1, 0, v1, v1, v1);
-      if (g.GetPixel(1, 0) == 1) return 128 - v1;
+      return g.GetPixel(1, 0) == 1;
+    };
+    // Brighter second pixels turn white sooner: search for the first that does.
+    int lo = 0, hi = 256;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (white(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
-    return 1000;
+    return lo < 256 ? 128 - lo : 1000;
   }
 };
 
