@@ -1,12 +1,15 @@
 #include "image/core/pixel_graphic.h"
+#include "image/formats/jpeg_format.h"
 #include "tools/color_reduction.h"
 #include "tools/commands.h"
 
 namespace qvtool {
 
 int RunConvert(const Args& args) {
-  args.Allow({"--bits", "--palette", "--colors", "--no-dither"});
+  args.Allow({"--bits", "--palette", "--colors", "--no-dither", "--quality"});
   if (args.positional.size() != 2) throw UsageError("convert takes IN and OUT");
+  // JPEG output quality, a library-wide setting for the rest of the run.
+  qv::JPEGQuality = args.IntOption("--quality", qv::JPEGQuality, 1, 100);
   qv::TPixelGraphic g;
   LoadImage(g, args.At(0), args);
   if (WantsColorReduction(args)) {

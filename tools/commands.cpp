@@ -8,9 +8,10 @@ const std::vector<Command>& Commands() {
       {"info", "qvtool info FILE [--index N]", RunInfo, {"--index"}},
       {"convert",
        "qvtool convert IN OUT [--bits 1|4|8|24] "
-       "[--palette bw|gray4|gray16|gray256|sys16|216|252|optimized] [--colors N] [--no-dither]",
+       "[--palette bw|gray4|gray16|gray256|sys16|216|252|optimized] [--colors N] [--no-dither] "
+       "[--quality N]",
        RunConvert,
-       {"--bits", "--palette", "--colors"}},
+       {"--bits", "--palette", "--colors", "--quality"}},
       {"resize",
        "qvtool resize IN OUT W H [--stretch fast|medium|precise | "
        "--filter box|triangle|hermite|bell|bspline|lanczos|mitchell]",
