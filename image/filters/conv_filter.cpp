@@ -46,7 +46,9 @@ void TConvFilter::Start(TPixelGraphic* source) {
   decoded_.clear();
   const TSourceRows& rows = Rows();
   if (!rows.IsTrueColor() && rows.Width() > 0 && rows.Height() > 0) {
-    // Palette sources are decoded once, so that every tap reads plain B,G,R bytes.
+    // Palette sources are decoded once, so that every tap reads plain B,G,R bytes; the copy
+    // obeys the same size limit as any 24-bit graphic.
+    CheckImageSize(rows.Width(), rows.Height(), 24);
     size_t rowBytes = 3 * static_cast<size_t>(rows.Width());
     decoded_.resize(rowBytes * rows.Height());
     for (int y = 0; y < rows.Height(); ++y) rows.ReadRow(y, decoded_.data() + rowBytes * y);

@@ -56,7 +56,8 @@ TEST(ConvFilter, KernelIndexOutsideTheKernelIsRefused) {
   TConvFilter f;
   f.SetWidth(3);
   f.SetHeight(2);
-  for (auto [x, y] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, -1}, std::pair{0, 2}}) {
+  for (auto at : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, -1}, std::pair{0, 2}}) {
+    int x = at.first, y = at.second;
     EXPECT_EQ(MessageOf([&] { f.Kernel(x, y); }), "X, Y index out of range");
     EXPECT_EQ(MessageOf([&] { f.SetKernel(x, y, 5); }), "X, Y index out of range");
   }
@@ -335,6 +336,21 @@ TEST(ConvFilter, RowsMatchFilterPixelOnRandomImages) {
       f.Finish();
     }
   }
+}
+
+TEST(ConvFilter, DecodedPaletteSourceObeysTheSizeLimit) {
+  TPixelGraphic source, target;
+  qvtest::MakeRandom(source, 100, 100, 0, 3);
+  target.SetSize(1, 1, 0);  // a 1-bit target stays small; the 24-bit decode would not
+  TConvFilter f;
+  f.SetSmooth(dsGaussian, true, 0.75, 100);
+  uint64_t limit = MaxImageBytes;
+  MaxImageBytes = 5000;
+  EXPECT_THROW(ApplyFilter(target, f, source), EPGInvalidSize);
+  MaxImageBytes = limit;
+  EXPECT_EQ(f.Source, nullptr);
+  ApplyFilter(target, f, source);
+  EXPECT_EQ(target.Width(), 100);
 }
 
 TEST(ConvFilter, RingBlurOfHalfAPixelCopies) {
