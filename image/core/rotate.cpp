@@ -126,25 +126,43 @@ class TRotator {
     const int64_t i = Floor(sx), j = Ceil(sx), k = Floor(sy), l = Ceil(sy);
     const bool inI = InCols(i), inJ = InCols(j), inK = InRows(k), inL = InRows(l);
     if (!((inI || inJ) && (inK || inL))) return;
-    TRGB own = 0;
+    // Blue, green, red of the four neighbours: straight from 24-bit rows, else unpacked.
+    const uint8_t* p[4];
+    uint8_t unpacked[4][3];
     bool ownRead = false;
-    auto colour = [&](bool inside, int64_t cx, int64_t cy) {
-      if (inside) return src_.At(static_cast<int>(cx), static_cast<int>(cy));
-      if (!ownRead) own = writer.Current(x), ownRead = true;
-      return own;
+    TRGB own = 0;
+    auto fetch = [&](int slot, bool inside, int64_t cx, int64_t cy) {
+      if (inside && src_.TrueColor()) {
+        p[slot] = src_.RawRow(static_cast<int>(cy)) + 3 * cx;
+        return;
+      }
+      TRGB c;
+      if (inside) {
+        c = src_.At(static_cast<int>(cx), static_cast<int>(cy));
+      } else {
+        if (!ownRead) own = writer.Current(x), ownRead = true;
+        c = own;
+      }
+      unpacked[slot][0] = static_cast<uint8_t>(GetBValue(c));
+      unpacked[slot][1] = static_cast<uint8_t>(GetGValue(c));
+      unpacked[slot][2] = static_cast<uint8_t>(GetRValue(c));
+      p[slot] = unpacked[slot];
     };
-    const TRGB cIK = colour(inI && inK, i, k), cIL = colour(inI && inL, i, l);
-    const TRGB cJK = colour(inJ && inK, j, k), cJL = colour(inJ && inL, j, l);
+    fetch(0, inI && inK, i, k);
+    fetch(1, inI && inL, i, l);
+    fetch(2, inJ && inK, j, k);
+    fetch(3, inJ && inL, j, l);
     const double di = static_cast<double>(i), dj = static_cast<double>(j);
     const double dk = static_cast<double>(k), dl = static_cast<double>(l);
     const double fi = i == j ? 0.5 : 1 - (sx - di), fj = i == j ? 0.5 : 1 - (dj - sx);
     const double fk = k == l ? 0.5 : 1 - (sy - dk), fl = k == l ? 0.5 : 1 - (dl - sy);
     const double wIK = fi * fk, wIL = fi * fl, wJK = fj * fk, wJL = fj * fl;
-    auto channel = [&](uint32_t (*part)(TRGB)) {
-      double v = wIK * part(cIK) + wIL * part(cIL) + wJK * part(cJK) + wJL * part(cJL);
-      return static_cast<int>(std::clamp<int64_t>(RoundEven(v), 0, 255));
-    };
-    writer.Put(x, channel(GetRValue), channel(GetGValue), channel(GetBValue));
+    int v[3];
+    for (int c = 0; c < 3; ++c) {
+      double sum = wIK * p[0][c] + wIL * p[1][c] + wJK * p[2][c] + wJL * p[3][c];
+      v[c] = static_cast<int>(std::clamp<int64_t>(RoundEven(sum), 0, 255));
+    }
+    writer.Put(x, v[2], v[1], v[0]);
   }
 
   TPixelGraphic& target_;
