@@ -15,6 +15,22 @@ TFileStamp StampOf(const std::string& fileName) {
   return {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec, st.st_size};
 }
 
+std::shared_future<std::shared_ptr<TPixelGraphic>> PrefetchReduced(const std::string& fileName,
+                                                                   int index, int width,
+                                                                   int height) {
+  return std::async(std::launch::async, [fileName, index, width, height] {
+           auto g = std::make_shared<TPixelGraphic>();
+           g->ReadWarningAction = pgwaIgnore;
+           try {
+             LoadFromFileAtLeast(*g, fileName, width, height, index);
+           } catch (...) {
+             return std::shared_ptr<TPixelGraphic>();
+           }
+           return g;
+         })
+      .share();
+}
+
 TCreatePaintPGThread::~TCreatePaintPGThread() { Cancel(); }
 
 void TCreatePaintPGThread::Run(TPaintJob job, ResultFn result, ProgressFn progress,
@@ -72,17 +88,28 @@ bool CopyThroughTable(TPixelGraphic& from, TPixelGraphic& to, const std::atomic<
   return true;
 }
 
+// Whether `reduced` is the shown image decoded at 1/2, 1/4 or 1/8 scale.
+bool IsReducedFrom(const TPixelGraphic& reduced, const TPixelGraphic& s) {
+  for (int d : {2, 4, 8})
+    if (reduced.Width() == (s.Width() + d - 1) / d && reduced.Height() == (s.Height() + d - 1) / d)
+      return true;
+  return false;
+}
+
 // A decode of the source file no smaller than the target, when it matches the shown image.
-std::unique_ptr<TPixelGraphic> ReducedDecode(const TPaintJob& job, int width, int height) {
+std::shared_ptr<TPixelGraphic> ReducedDecode(const TPaintJob& job, int width, int height) {
   if (StampOf(job.SourceFile) != job.SourceStamp) return nullptr;  // changed since it was read
-  auto reduced = std::make_unique<TPixelGraphic>();
-  reduced->ReadWarningAction = pgwaIgnore;
-  int d = LoadFromFileAtLeast(*reduced, job.SourceFile, width, height, job.SourceIndex);
-  const TPixelGraphic& s = *job.Source;
-  // The file may have changed since it was loaded: use the decode only if its size fits.
-  bool fits = d > 1 && reduced->Width() == (s.Width() + d - 1) / d &&
-              reduced->Height() == (s.Height() + d - 1) / d;
-  return fits ? std::move(reduced) : nullptr;
+  std::shared_ptr<TPixelGraphic> reduced;
+  if (job.Prefetched.valid()) {
+    reduced = job.Prefetched.get();
+  } else {
+    reduced = std::make_shared<TPixelGraphic>();
+    reduced->ReadWarningAction = pgwaIgnore;
+    LoadFromFileAtLeast(*reduced, job.SourceFile, width, height, job.SourceIndex);
+  }
+  bool usable = reduced && reduced->Width() >= width && reduced->Height() >= height &&
+                IsReducedFrom(*reduced, *job.Source);
+  return usable ? reduced : nullptr;
 }
 
 }  // namespace
@@ -99,7 +126,7 @@ void TCreatePaintPGThread::Execute() {
     TPixelGraphic* from = &source;
     bool whole = job_.SrcLeft == 0 && job_.SrcTop == 0 && job_.SrcWidth == source.Width() &&
                  job_.SrcHeight == source.Height();
-    std::unique_ptr<TPixelGraphic> reduced;
+    std::shared_ptr<TPixelGraphic> reduced;
     if (!terminate_ && whole && !job_.SourceFile.empty()) {
       try {
         reduced = ReducedDecode(job_, target->Width(), target->Height());

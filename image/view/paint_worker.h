@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,12 @@ struct TFileStamp {
 };
 TFileStamp StampOf(const std::string& fileName);
 
+// Starts decoding `fileName` at a reduced scale no smaller than width x height on another
+// thread; the result is null when the file cannot be read.
+std::shared_future<std::shared_ptr<TPixelGraphic>> PrefetchReduced(const std::string& fileName,
+                                                                   int index, int width,
+                                                                   int height);
+
 struct TPaintJob {
   TPixelGraphic* Source = nullptr;  // the shown image, not owned; untouched while the job runs
   std::unique_ptr<TPixelGraphic> Target;
@@ -32,6 +39,8 @@ struct TPaintJob {
   std::string SourceFile;
   int SourceIndex = 0;
   TFileStamp SourceStamp;
+  // A reduced decode of SourceFile already under way (started while the image itself loaded).
+  std::shared_future<std::shared_ptr<TPixelGraphic>> Prefetched;
   // Part of Source that the target shows (the whole image unless the view is zoomed far in).
   int SrcLeft = 0, SrcTop = 0, SrcWidth = 0, SrcHeight = 0;
 };

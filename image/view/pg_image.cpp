@@ -10,6 +10,7 @@
 
 #include "image/core/exceptions.h"
 #include "image/core/messages.h"
+#include "image/formats/file_format.h"
 #include "image/view/paint_worker.h"
 #include "image/view/qt_canvas.h"
 
@@ -70,6 +71,7 @@ void TPGImage::AttachHandlers(TPixelGraphic& g, bool withChange) {
 
 void TPGImage::ImageEdited() {
   sourceFile_.clear();  // the file no longer shows what the image holds
+  prefetch_ = {};
   PixelGraphicChanged();
 }
 
@@ -88,6 +90,7 @@ void TPGImage::ReplaceImage(std::unique_ptr<TPixelGraphic> image) {
   if (image_) image_->OnChange = nullptr;
   std::unique_ptr<TPixelGraphic> old = std::move(image_);
   sourceFile_.clear();
+  prefetch_ = {};
   ApplyNewImageRule();
   image_ = std::move(image);
   old.reset();
@@ -135,10 +138,12 @@ void TPGImage::LoadFromFile(const std::string& fileName, int index) {
   if (image_) image_->OnChange = nullptr;
   image_.reset();
   sourceFile_.clear();
+  prefetch_ = {};
   ApplyNewImageRule();
   std::string base = fileName.substr(fileName.find_last_of('/') + 1);
   try {
     if (!base.empty()) {
+      StartPrefetch(fileName, index);
       auto g = std::make_unique<TPixelGraphic>();
       g->ReadWarningAction = ReadWarningAction;
       g->SetBackgroundColor(BackGroundColor);
@@ -171,6 +176,25 @@ void TPGImage::SaveToFile(const std::string& fileName) {
 void TPGImage::SetFileName(const std::string& fileName) {
   fileName_ = fileName;
   LoadFromFile(fileName);
+}
+
+// A fitted, smoothly stretched view of a large JPEG shows a reduced decode: it is started here,
+// on another core, while the full image decodes.
+void TPGImage::StartPrefetch(const std::string& fileName, int index) {
+  if (stretchMode_ == smFast || !useThread_ || displayDepth_ <= 8) return;
+  TFileInfo info;
+  if (!GetFileInfo(fileName, index, info) || info.FormatName.rfind("JPEG", 0) != 0) return;
+  TLayoutInput in;
+  in.PW = info.Info.Width;
+  in.PH = std::abs(info.Info.Height);
+  in.AW = AvailableWidth();
+  in.AH = AvailableHeight();
+  in.SBW = in.SBH = ScrollBarExtent();
+  in.Stretch = stretch_;
+  in.ZoomFactor = zoomFactor_;
+  TLayout l = ComputeLayout(in);
+  if (2 * l.DW > in.PW || 2 * l.DH > in.PH) return;
+  prefetch_ = PrefetchReduced(fileName, index, l.DW, l.DH);
 }
 
 // ---- relayout ----

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -263,6 +264,9 @@ class TPGImage : public QAbstractScrollArea {
   std::string sourceFile_;
   int sourceIndex_ = 0;
   int64_t sourceModifiedNs_ = 0, sourceBytes_ = -1;
+  // A reduced decode of the file being loaded, started before the full decode.
+  std::shared_future<std::shared_ptr<TPixelGraphic>> prefetch_;
+  void StartPrefetch(const std::string& fileName, int index);
   int graphicWidth_ = 0, graphicHeight_ = 0;
   double effectiveZoom_ = 1.0;
   bool rearranging_ = false;

@@ -111,6 +111,7 @@ void TPGImage::StartComputation() {
       job.SourceFile = sourceFile_;
       job.SourceIndex = sourceIndex_;
       job.SourceStamp = {sourceModifiedNs_, sourceBytes_};
+      job.Prefetched = prefetch_;
     }
     paintSize_ = quality ? box : QSize(graphicWidth_, graphicHeight_);
     paintCopyRect_ = part;
