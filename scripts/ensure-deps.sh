@@ -3,7 +3,7 @@
 # test.sh; as a normal user it prints the apt-get line to run and stops.
 QV_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libsane-dev libx11-dev libxcb1-dev libsodium-dev xvfb
+  qt6-base-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libsane-dev libx11-dev libxcb1-dev libxtst6 libsodium-dev xvfb
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 )
 
