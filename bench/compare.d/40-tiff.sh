@@ -1,8 +1,8 @@
 # TIFF read plus write of a 6000 x 4000 RGB image, uncompressed and PackBits, against
 # libtiff's tiffcp and ImageMagick on the same files; and reading LZW and Deflate files.
 # qvtool writes uncompressed TIFF, so every row writes an uncompressed copy on both sides.
-convert "$WORK/big.ppm" -compress None "$WORK/big-none.tif"
-convert "$WORK/big.ppm" -compress RLE "$WORK/big-packbits.tif"
+convert "$WORK/big.ppm" -depth 8 -compress None "$WORK/big-none.tif"
+convert "$WORK/big.ppm" -depth 8 -compress RLE "$WORK/big-packbits.tif"
 tiffcp -c lzw:2 "$WORK/big-none.tif" "$WORK/big-lzw.tif"
 tiffcp -c zip:2 "$WORK/big-none.tif" "$WORK/big-zip.tif"
 row "tiff none read+write vs tiffcp" \
