@@ -16,6 +16,7 @@ void AntiAliasRect(const TBitmapView& bitmap, int x1, int y1, int x2, int y2) {
   if (bitmap.Empty()) return;
   int left = std::max(1, std::min(x1, x2)), right = std::min(bitmap.Width() - 2, std::max(x1, x2));
   int top = std::max(1, std::min(y1, y2)), bottom = std::min(bitmap.Height() - 2, std::max(y1, y2));
+  if (left > right) return;  // also keeps 3 x left from overflowing for corners far outside
   for (int y = top; y <= bottom; ++y) {
     const uint8_t* above = bitmap.Row(y - 1);
     const uint8_t* below = bitmap.Row(y + 1);
@@ -70,7 +71,8 @@ void SplitRowFromOthers(const uint8_t* up, const uint8_t* down, uint8_t* out,
           static_cast<uint8_t>((up[l + c] + down[l + c] + up[r + c] + down[r + c]) >> 2);
   };
   for (int x = 0; x < cols.plainBegin; ++x) one(x);
-  int shift = 3 * amount;
+  // Only set when 2 x amount < width, so 3 x amount cannot overflow.
+  int shift = cols.plainEnd > cols.plainBegin ? 3 * amount : 0;
   for (int i = 3 * cols.plainBegin; i < 3 * cols.plainEnd; ++i)
     out[i] = static_cast<uint8_t>(
         (up[i - shift] + down[i - shift] + up[i + shift] + down[i + shift]) >> 2);

@@ -87,7 +87,8 @@ class GuardedBitmap {
     uint8_t* first = data_.data() + static_cast<size_t>(stride_) * (bottomUp ? h : 1);
     view_ = qv::TBitmapView(first, w, h, step);
     qv::TBitmap24 pattern = RandomBitmap(w, h, seed);
-    for (int y = 0; y < h; ++y) std::memcpy(view_.Row(y), pattern.Row(y), 3 * static_cast<size_t>(w));
+    if (w > 0)
+      for (int y = 0; y < h; ++y) std::memcpy(view_.Row(y), pattern.Row(y), 3 * static_cast<size_t>(w));
     Poison(true);
   }
   ~GuardedBitmap() { Poison(false); }

@@ -40,7 +40,10 @@ std::vector<Routine> Routines() {
       {"AddColorNoise", in(qv::AddColorNoise)},
       {"AddMonoNoise", in(qv::AddMonoNoise)},
       {"Spray", in(qv::Spray)},
-      {"AntiAliasRect", [](View b, int v) { qv::AntiAliasRect(b, v, -v, INT_MAX - v, v / 2); }},
+      {"AntiAliasRect", [](View b, int v) {
+         qv::AntiAliasRect(b, v, INT_MIN, INT_MAX, v);
+         qv::AntiAliasRect(b, INT_MAX, v, v / 2, INT_MIN);
+       }},
       {"AntiAlias", [](View b, int) { qv::AntiAlias(b); }},
       {"SplitBlur", in(qv::SplitBlur)},
       {"GaussianBlur", [](View b, int v) { qv::GaussianBlur(b, v % 4); }},  // cost grows with v
@@ -70,7 +73,7 @@ std::vector<Routine> Routines() {
       {"TexturizeOverlap", in(qv::TexturizeOverlap)},
       {"HeightMap", in(qv::HeightMap)},
       {"SpotLight", [](View b, int v) {
-         qv::SpotLight(b, v, qv::TRect{v, -v, INT_MAX, INT_MIN}, qv::RGB(1, 2, 3));
+         qv::SpotLight(b, v, qv::TRect{v, INT_MIN, INT_MAX, v / 2}, qv::RGB(1, 2, 3));
          qv::SpotLight(b, v, qv::TRect{-5, -5, b.Width() + 5, 2}, 0xFFFFFFFF);
        }},
       {"Oval", [](View b, int v) { qv::Oval(b, qv::TRGB(v)); }},
