@@ -7,7 +7,7 @@
 #include "image/core/messages.h"
 #include "image/core/pixel_graphic.h"
 #include "image/core/stream.h"
-#include "image/formats/buffered_reader.h"
+#include "image/formats/buffered_stream.h"
 #include "image/formats/pnm_format.h"
 
 namespace qv {

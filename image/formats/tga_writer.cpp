@@ -6,7 +6,7 @@
 #include "image/core/messages.h"
 #include "image/core/pixel_graphic.h"
 #include "image/core/stream.h"
-#include "image/formats/buffered_reader.h"
+#include "image/formats/buffered_stream.h"
 #include "image/formats/tga_format.h"
 
 namespace qv {

@@ -1,5 +1,5 @@
-// A buffered byte source for the readers that take their input a byte at a time (PCX lines,
-// portable anymap text, Targa run-length packets). When the stream has nothing left, the next
+// Buffered input and output for the codecs that work a byte at a time (PCX lines, portable
+// anymap text, Targa run-length packets). When the stream has nothing left, the reader's next
 // byte raises the format's own exception E with its "Unexpected end of file" text.
 #pragma once
 
