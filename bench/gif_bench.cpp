@@ -27,13 +27,14 @@ const qv::TGIFBitmap& Picture() {
       uint8_t* row = b.Row(y);
       for (int x = 0; x < kWidth; ++x) {
         noise = noise * 1103515245u + 12345u;
-        double v = 96 + 60 * std::sin(x / 170.0) * std::cos(y / 130.0) + 40 * std::sin((x + y) / 60.0);
+        double v =
+            96 + 60 * std::sin(x / 170.0) * std::cos(y / 130.0) + 40 * std::sin((x + y) / 60.0);
         row[x] = static_cast<uint8_t>(static_cast<int>(v + ((noise >> 16) % 7)) & 0xFF);
       }
     }
     for (int i = 0; i < 256; ++i)
-      b.Palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                           static_cast<uint8_t>(i * 7)});
+      b.Palette.push_back(
+          {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
     return b;
   }();
   return bmp;

@@ -68,7 +68,8 @@ void Draw(std::vector<uint8_t>& canvas, int width, int height, const TGIFHeader&
 void ClearArea(std::vector<uint8_t>& canvas, int width, int height, const TGIFSubImage& frame) {
   const TRect16 r = Clip(frame, width, height);
   for (int y = r.Top; y < r.Bottom; ++y) {
-    auto row = canvas.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(y) * width + r.Left) * 4);
+    auto row =
+        canvas.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(y) * width + r.Left) * 4);
     std::fill(row, row + static_cast<ptrdiff_t>(r.Right - r.Left) * 4, uint8_t{0});
   }
 }

@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t kFileHeaderSize = 14, kInfoHeaderSize = 40;
 
-[[noreturn]] void NotSupported() { throw EGIFError(gif_text::kNotSupported); }
+[[noreturn]] void NotSupported() {
+  throw EGIFError(gif_text::kNotSupported);
+}
 
 void ReadExactly(TStream& stream, void* out, size_t n) {
   if (stream.Read(out, n) != n) throw EGIFError(gif_text::kPrematureEnd);
@@ -49,13 +51,15 @@ void TGIFBitmap::SaveToStream(TStream& stream) const {
   if (palette.empty()) palette.resize(1);  // 0 colours used would mean a full table
   if (palette.size() > 256) palette.resize(256);
   const uint32_t rowBytes = static_cast<uint32_t>(RowBytes(width_, 8));
-  const uint32_t offset = kFileHeaderSize + kInfoHeaderSize + 4 * static_cast<uint32_t>(palette.size());
+  const uint32_t offset =
+      kFileHeaderSize + kInfoHeaderSize + 4 * static_cast<uint32_t>(palette.size());
   const uint32_t imageSize = rowBytes * static_cast<uint32_t>(height_);
   std::vector<uint8_t> h{'B', 'M'};
   PutU32LE(h, offset + imageSize);
   PutU32LE(h, 0);
   PutU32LE(h, offset);
-  for (uint32_t v : {kInfoHeaderSize, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_)})
+  for (uint32_t v :
+       {kInfoHeaderSize, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_)})
     PutU32LE(h, v);
   PutU16LE(h, 1);
   PutU16LE(h, 8);

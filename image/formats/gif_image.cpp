@@ -20,19 +20,26 @@ TGIFVersion TGIFHeader::Version() const {
 std::unique_ptr<TGIFExtension> TGIFExtension::Create(uint8_t label, const TGIFSubBlocks& blocks) {
   std::unique_ptr<TGIFExtension> ext;
   switch (label) {
-    case geGraphicControl: ext = std::make_unique<TGIFGraphicControlExtension>(); break;
-    case geComment: ext = std::make_unique<TGIFCommentExtension>(); break;
-    case geText: ext = std::make_unique<TGIFTextExtension>(); break;
+    case geGraphicControl:
+      ext = std::make_unique<TGIFGraphicControlExtension>();
+      break;
+    case geComment:
+      ext = std::make_unique<TGIFCommentExtension>();
+      break;
+    case geText:
+      ext = std::make_unique<TGIFTextExtension>();
+      break;
     case geApplication: {
-      std::string id = blocks.empty() ? std::string()
-                                      : std::string(blocks[0].begin(), blocks[0].end());
+      std::string id =
+          blocks.empty() ? std::string() : std::string(blocks[0].begin(), blocks[0].end());
       if (id == "NETSCAPE2.0" || id == "ANIMEXTS1.0")
         ext = std::make_unique<TGIFAppExtNSLoop>();
       else
         ext = std::make_unique<TGIFUnknownAppExtension>();
       break;
     }
-    default: throw EGIFError(gif_text::kUnknownExtension);
+    default:
+      throw EGIFError(gif_text::kUnknownExtension);
   }
   ext->SetBlocks(blocks);
   return ext;
@@ -54,8 +61,8 @@ void TGIFGraphicControlExtension::SetBlocks(TGIFSubBlocks blocks) {
 }
 
 TGIFSubBlocks TGIFGraphicControlExtension::GetBlocks() const {
-  uint8_t packed = static_cast<uint8_t>(((Disposal & 7) << 2) | (UserInput ? 2 : 0) |
-                                        (Transparent ? 1 : 0));
+  uint8_t packed =
+      static_cast<uint8_t>(((Disposal & 7) << 2) | (UserInput ? 2 : 0) | (Transparent ? 1 : 0));
   return {{packed, static_cast<uint8_t>(Delay & 0xFF), static_cast<uint8_t>(Delay >> 8),
            TransparentColorIndex}};
 }
@@ -106,7 +113,8 @@ std::unique_ptr<TGIFExtension> TGIFUnknownAppExtension::Clone() const {
 
 const TGIFGraphicControlExtension* TGIFSubImage::GraphicControl() const {
   for (const auto& e : Extensions)
-    if (e->Label() == geGraphicControl) return static_cast<const TGIFGraphicControlExtension*>(e.get());
+    if (e->Label() == geGraphicControl)
+      return static_cast<const TGIFGraphicControlExtension*>(e.get());
   return nullptr;
 }
 

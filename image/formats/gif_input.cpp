@@ -32,9 +32,13 @@ bool TGIFInput::Fill() {
   return end_ > 0;
 }
 
-int TGIFInput::Peek() { return Fill() ? buffer_[pos_] : -1; }
+int TGIFInput::Peek() {
+  return Fill() ? buffer_[pos_] : -1;
+}
 
-int TGIFInput::Byte() { return Fill() ? buffer_[pos_++] : -1; }
+int TGIFInput::Byte() {
+  return Fill() ? buffer_[pos_++] : -1;
+}
 
 size_t TGIFInput::Read(uint8_t* out, size_t n) {
   size_t done = 0;

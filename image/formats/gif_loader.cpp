@@ -18,11 +18,13 @@ bool IsSignature(const uint8_t* b, size_t got) {
          std::toupper(b[2]) == 'F';
 }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 [[noreturn]] void TooLarge(uint64_t w, uint64_t h) {
-  throw EGIFError(FormatMessage1(27, std::to_string(w) + " x " + std::to_string(h) + " x 8 " +
-                                         GetMessage(24)));
+  throw EGIFError(
+      FormatMessage1(27, std::to_string(w) + " x " + std::to_string(h) + " x 8 " + GetMessage(24)));
 }
 
 // What a kept frame or extension costs beside its pixels, so that a file of countless tiny
@@ -201,7 +203,8 @@ void TGIFLoader::ReadImageData(TGIFSubImage& frame) {
     return;
   }
   // The codes never take more than 12 bits a pixel; reserving avoids regrowing the buffer.
-  const uint64_t remaining = static_cast<uint64_t>(std::max<int64_t>(0, input_.Size() - input_.Position()));
+  const uint64_t remaining =
+      static_cast<uint64_t>(std::max<int64_t>(0, input_.Size() - input_.Position()));
   compressed_.reserve(static_cast<size_t>(std::min(remaining, 2 * count + 1024)));
   if (!GatherData(compressed_)) Warn(gif_text::kPrematureEnd);
   TLZWDecodeResult r;

@@ -79,7 +79,9 @@ struct TStringTable {
   }
 };
 
-[[noreturn]] void Corrupt() { throw EGIFError(gif_text::kCircularEntry); }
+[[noreturn]] void Corrupt() {
+  throw EGIFError(gif_text::kCircularEntry);
+}
 
 }  // namespace
 

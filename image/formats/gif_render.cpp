@@ -80,8 +80,8 @@ TGIFBitmap TGIFImage::Bitmap() const {
   TGIFBitmap screen;
   screen.Palette = bmp.Palette;
   const bool transparent = frame->Transparent();
-  const uint8_t background = transparent ? frame->TransparentIndex()
-                                         : IndexOf(screen.Palette, BackgroundColor(Header));
+  const uint8_t background =
+      transparent ? frame->TransparentIndex() : IndexOf(screen.Palette, BackgroundColor(Header));
   screen.SetSize(Header.Width, Header.Height, background);
   const int x0 = frame->Left, y0 = frame->Top;
   const int w = std::min(bmp.Width(), screen.Width() - x0);
@@ -99,8 +99,8 @@ TGIFBitmap TGIFImage::Bitmap() const {
 void TGIFImage::Assign(const TGIFBitmap& bitmap) {
   constexpr int kMaxSide = std::numeric_limits<uint16_t>::max();
   if (bitmap.Width() > kMaxSide || bitmap.Height() > kMaxSide)
-    throw EGIFError(FormatMessage1(27, std::to_string(bitmap.Width()) + " x " +
-                                           std::to_string(bitmap.Height())));
+    throw EGIFError(FormatMessage1(
+        27, std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height())));
   Clear();
   Progress("Converting...", 0);
   auto frame = std::make_unique<TGIFSubImage>();

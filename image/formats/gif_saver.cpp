@@ -76,13 +76,14 @@ void WriteFrame(TStream& stream, const TGIFImage& image, const TGIFSubImage& fra
   const size_t count = size_t{frame.Width} * frame.Height;
   const TGIFColorMap& local = frame.LocalColorMap;
   bool hasLocal = local.Count() > 0;
-  int bits = FrameBits(hasLocal ? local.Count() : image.Header.GlobalColorMap.Count(), pixels, count);
+  int bits =
+      FrameBits(hasLocal ? local.Count() : image.Header.GlobalColorMap.Count(), pixels, count);
   uint8_t packed;
   if (hasLocal) {
     bits = std::max(bits, 1);
     // The interlace bit stays: the rows below are stored in interlace order.
-    packed = static_cast<uint8_t>(0x80 | (local.Sorted ? 0x20 : 0) | (frame.Packed & 0x40) |
-                                  (bits - 1));
+    packed =
+        static_cast<uint8_t>(0x80 | (local.Sorted ? 0x20 : 0) | (frame.Packed & 0x40) | (bits - 1));
   } else {
     packed = frame.Packed & 0x58;
   }

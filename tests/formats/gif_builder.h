@@ -62,8 +62,8 @@ class GifBuilder {
     U16(top);
     U16(width);
     U16(height);
-    b_.push_back(static_cast<uint8_t>((localBits ? 0x80 | (localBits - 1) : 0) |
-                                      (interlaced ? 0x40 : 0)));
+    b_.push_back(
+        static_cast<uint8_t>((localBits ? 0x80 | (localBits - 1) : 0) | (interlaced ? 0x40 : 0)));
     Table(localBits);
     std::vector<uint8_t> stored = pixels;
     if (interlaced) {

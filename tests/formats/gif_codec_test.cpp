@@ -113,10 +113,12 @@ TEST(GifLoad, BlockListEndsAtUnknownBlocksAndRefusesUnknownExtensions) {
   EXPECT_EQ(l.Image.Images.size(), 1u);
   EXPECT_TRUE(Has(l.Warnings, "Unknown GIF block type"));
 
-  auto unknownExt = GifBuilder(2, 2, 1).Raw({0x21, 0x2A, 1, 7, 0}).Image(0, 0, 2, 2, {0, 1, 1, 0}).Done();
+  auto unknownExt =
+      GifBuilder(2, 2, 1).Raw({0x21, 0x2A, 1, 7, 0}).Image(0, 0, 2, 2, {0, 1, 1, 0}).Done();
   EXPECT_EQ(LoadError(unknownExt), "Unknown extension type");
 
-  auto badIntroducer = GifBuilder(2, 2, 1).Comment("x").Raw({0}).Image(0, 0, 2, 2, {1, 1, 1, 1}).Done();
+  auto badIntroducer =
+      GifBuilder(2, 2, 1).Comment("x").Raw({0}).Image(0, 0, 2, 2, {1, 1, 1, 1}).Done();
   TLoaded m;
   Load(m, badIntroducer);
   EXPECT_TRUE(Has(m.Warnings, "Invalid extension introducer"));
@@ -273,7 +275,8 @@ TEST_P(GifSaveFromBitmap, LocalTablePaddedToAPowerOfTwo) {
   Load(l, out);
   ASSERT_EQ(l.Image.Images.size(), 1u);
   EXPECT_EQ(l.Image.Images[0]->Data, MakeBitmap(17, 5, c.colors).Pixels());
-  EXPECT_EQ(l.Image.Images[0]->LocalColorMap.Entries[c.colors - 1], gifbuild::ColorOf(c.colors - 1));
+  EXPECT_EQ(l.Image.Images[0]->LocalColorMap.Entries[c.colors - 1],
+            gifbuild::ColorOf(c.colors - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifSaveFromBitmap,

@@ -43,7 +43,8 @@ TEST(GifFormat, RegisteredUnlistedAfterTheSignatureSum) {
     std::copy(sig, sig + 3, h.begin());
     EXPECT_TRUE(reader.CheckHeader(h)) << sig;
   }
-  std::copy("GIE", "GIE" + 3, h.begin());
+  const char* other = "GIE";
+  std::copy(other, other + 3, h.begin());
   EXPECT_FALSE(reader.CheckHeader(h));
   qv::TFileFormatWriter* writer = qv::FindWriter("gif");
   ASSERT_NE(writer, nullptr);

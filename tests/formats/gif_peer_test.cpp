@@ -13,7 +13,9 @@ namespace {
 const char* const kConvert = "/usr/bin/convert";
 const char* const kGifsicle = "/usr/bin/gifsicle";
 
-bool Have(const char* tool) { return ::access(tool, X_OK) == 0; }
+bool Have(const char* tool) {
+  return ::access(tool, X_OK) == 0;
+}
 
 int RunTool(const std::vector<std::string>& argv, std::string* out = nullptr) {
   std::string err;
@@ -93,10 +95,11 @@ TEST_F(GifPeerTest, FilesWrittenByThePeersLoadAsImageMagickShowsThem) {
   }
   // An animation whose frames carry their own colour tables.
   RunTool({kConvert, "-delay", "20", "(", src, "-colors", "40", ")", "(", src, "-negate", "-colors",
-       "90", ")", Path("anim.gif")});
+           "90", ")", Path("anim.gif")});
   ExpectSamePixels(Path("anim.gif"));
   // gifsicle's own encoder: interlaced, optimised, reduced colours.
-  RunTool({kGifsicle, "--interlace", "-O3", "--colors", "16", Path("c256.gif"), "-o", Path("s16.gif")});
+  RunTool(
+      {kGifsicle, "--interlace", "-O3", "--colors", "16", Path("c256.gif"), "-o", Path("s16.gif")});
   ExpectSamePixels(Path("s16.gif"));
   RunTool({kGifsicle, "--no-interlace", Path("c16i.gif"), "-o", Path("s16n.gif")});
   ExpectSamePixels(Path("s16n.gif"));

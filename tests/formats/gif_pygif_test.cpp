@@ -43,7 +43,9 @@ std::vector<std::string> Split(const std::string& s) {
   return out;
 }
 
-std::string Dir() { return qvtest::CorpusPath("gif/pygif/"); }
+std::string Dir() {
+  return qvtest::CorpusPath("gif/pygif/");
+}
 
 // Tests whose expectation this codec does not share, with the reason.
 const std::map<std::string, std::string> kDifferent = {

@@ -40,9 +40,9 @@ int Mismatches(const qv::TGIFAnimation& anim, size_t frame, const TRGBAImage& re
   int bad = 0;
   for (size_t i = 0; i < ref.Pixels.size(); i += 4) {
     bool alphaDiffers = (got[i + 3] == 0) != (ref.Pixels[i + 3] == 0);
-    bool colorDiffers = ref.Pixels[i + 3] != 0 && (got[i] != ref.Pixels[i] ||
-                                                    got[i + 1] != ref.Pixels[i + 1] ||
-                                                    got[i + 2] != ref.Pixels[i + 2]);
+    bool colorDiffers =
+        ref.Pixels[i + 3] != 0 && (got[i] != ref.Pixels[i] || got[i + 1] != ref.Pixels[i + 1] ||
+                                   got[i + 2] != ref.Pixels[i + 2]);
     if (alphaDiffers || colorDiffers) ++bad;
   }
   return bad;
@@ -66,8 +66,10 @@ TEST_P(GifReferenceTest, FrameMatchesReference) {
   EXPECT_EQ(Mismatches(anim, c.Frame, ref), 0) << c.Gif << " frame " << c.Frame;
 }
 
-#define PETERDN(name, k) \
-  TCase { "gif/peterdn/" name ".gif", k, "gif/peterdn/frames/" name "-" #k ".png" }
+#define PETERDN(name, k)                                                    \
+  TCase {                                                                   \
+    "gif/peterdn/" name ".gif", k, "gif/peterdn/frames/" name "-" #k ".png" \
+  }
 #define PETERDN4(name) PETERDN(name, 0), PETERDN(name, 1), PETERDN(name, 2), PETERDN(name, 3)
 
 const TCase kPeterdn[] = {
@@ -87,14 +89,20 @@ const TCase kPeterdn[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Peterdn, GifReferenceTest, ::testing::ValuesIn(kPeterdn));
 
-#define IMAGERS(name) \
-  TCase { "image-rs/gif/" name, 0, "image-rs/gif/reference/" name ".png" }
+#define IMAGERS(name)                                              \
+  TCase {                                                          \
+    "image-rs/gif/" name, 0, "image-rs/gif/reference/" name ".png" \
+  }
 
 const TCase kImageRs[] = {
-    IMAGERS("sample_1.gif"),          IMAGERS("alpha_gif_a.gif"),
-    IMAGERS("interlaced.gif"),        IMAGERS("any-disposal.gif"),
-    IMAGERS("mixed-disposal.gif"),    IMAGERS("issue_1455_oversized.gif"),
-    IMAGERS("issue_1455_undersized.gif"), IMAGERS("border_touching_layers.gif"),
+    IMAGERS("sample_1.gif"),
+    IMAGERS("alpha_gif_a.gif"),
+    IMAGERS("interlaced.gif"),
+    IMAGERS("any-disposal.gif"),
+    IMAGERS("mixed-disposal.gif"),
+    IMAGERS("issue_1455_oversized.gif"),
+    IMAGERS("issue_1455_undersized.gif"),
+    IMAGERS("border_touching_layers.gif"),
     IMAGERS("oob.gif"),
 };
 INSTANTIATE_TEST_SUITE_P(ImageRs, GifReferenceTest, ::testing::ValuesIn(kImageRs));
