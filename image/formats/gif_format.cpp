@@ -20,13 +20,18 @@ void CheckIndex(int index) {
   if (index > 1) throw EPixelGraphic("Index > 1");
 }
 
-// The codec's bitmap goes into the graphic through the graphic's own BMP reading.
-void BitmapToGraphic(const TGIFBitmap& bitmap, TPixelGraphic& graphic) {
-  // An image without a frame, or one of zero size, has nothing to show.
-  if (bitmap.Empty()) throw EGIFError(GetMessage(35));
+// The codec's bitmap goes into the graphic through the graphic's own BMP reading. Each copy
+// is freed as soon as the next one exists, so that at most two are held at a time.
+void GIFToGraphic(TGIFImage& gif, TPixelGraphic& graphic) {
   TMemoryStream bmp;
-  bmp.Data().reserve(1078 + static_cast<size_t>(RowBytes(bitmap.Width(), 8)) * bitmap.Height());
-  bitmap.SaveToStream(bmp);
+  {
+    TGIFBitmap bitmap = gif.Bitmap();
+    gif.Clear();
+    // An image without a frame, or one of zero size, has nothing to show.
+    if (bitmap.Empty()) throw EGIFError(GetMessage(35));
+    bmp.Data().reserve(1078 + static_cast<size_t>(RowBytes(bitmap.Width(), 8)) * bitmap.Height());
+    bitmap.SaveToStream(bmp);
+  }
   bmp.SetPosition(0);
   graphic.Gamma = DisplayGamma;
   TBMPFileFormatReader().Read(bmp, graphic, 0);
@@ -56,7 +61,7 @@ void TGIFFileFormatReader::Read(TStream& stream, TPixelGraphic& graphic, int ind
     gif.LoadFromStream(stream, 1);
     abort = graphic.Progress(90, kProgressMax) || abort;
     abort = graphic.Progress(100, kProgressMax) || abort;
-    if (!abort) BitmapToGraphic(gif.Bitmap(), graphic);
+    if (!abort) GIFToGraphic(gif, graphic);
   } catch (...) {
     graphic.Progress(100, kProgressMax);
     graphic.ProgressEnd();
@@ -95,14 +100,19 @@ void TGIFFileFormatWriter::Write(TStream& stream, TPixelGraphic& graphic) {
   graphic.ProgressStart();
   try {
     graphic.Progress(10, kProgressMax);
-    TGIFBitmap bitmap;
-    graphic.Progress(50, kProgressMax);
-    TMemoryStream bmp;
-    graphic.SaveToStream(bmp);
-    bmp.SetPosition(0);
-    bitmap.LoadFromStream(bmp);
     TGIFImage gif;
-    gif.Assign(bitmap);
+    {
+      // Scoped so that each copy of the pixels goes as soon as the next one exists.
+      TGIFBitmap bitmap;
+      graphic.Progress(50, kProgressMax);
+      {
+        TMemoryStream bmp;
+        graphic.SaveToStream(bmp);
+        bmp.SetPosition(0);
+        bitmap.LoadFromStream(bmp);
+      }
+      gif.Assign(bitmap);
+    }
     graphic.Progress(90, kProgressMax);
     gif.SaveToStream(stream);
     graphic.Progress(100, kProgressMax);
