@@ -98,7 +98,7 @@ void HSVToRGB(double h, double s, double v, double& r, double& g, double& b) {
     return;
   }
   h = WrapDegrees(h) / 60;
-  int i = static_cast<int>(std::floor(h));
+  int i = static_cast<int>(h);  // floor, as h >= 0
   double f = h - i;
   double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i % 6) {  // 6 only when h/60 rounds up to 6 just below 360 degrees
@@ -115,7 +115,7 @@ double InterpolatedLookup(const TFilterTable& table, double v) {
   // Rounding can carry a channel a hair outside 0..1; the table has no entry beyond.
   double x = std::clamp(v * 255, 0.0, 255.0);
   if (std::isnan(x)) x = 0;
-  int p = static_cast<int>(std::floor(x));
+  int p = static_cast<int>(x);  // floor, as x >= 0
   if (p >= 255) return table[255] / 255.0;
   return ((1 - x + p) * table[p] + (x - p) * table[p + 1]) / 255;
 }
@@ -123,7 +123,7 @@ double InterpolatedLookup(const TFilterTable& table, double v) {
 double CircularHueLookup(const TFilterTable& table, double hue) {
   double h = (WrapDegrees(hue) + 180) * 256 / 360;
   if (h >= 256) h -= 256;
-  int p = std::clamp(static_cast<int>(std::floor(h)), 0, 255);
+  int p = std::clamp(static_cast<int>(h), 0, 255);  // floor, as h >= 0
   double a = table[p];
   double b = p >= 255 ? table[0] : table[p + 1];
   if (a - b > 128) b += 256;

@@ -9,12 +9,13 @@
 
 namespace qv {
 
-// rint rounds in the current mode, which is half to even unless someone changed it; the
-// same as nearbyint without saving the floating-point environment on every call.
+// Rounding half to even, the processor's default mode: adding and taking away 1.5·2^52
+// leaves no fraction bits, so the addition itself rounds. Cheaper than a call to rint on
+// processors without a rounding instruction, and the same for |v| < 2^51.
 uint8_t RoundClampByte(double v) {
   if (!(v > -1.0)) return 0;  // also NaN
   if (v >= 256.0) return 255;
-  double r = std::rint(v);
+  double r = (v + 0x1.8p52) - 0x1.8p52;  // IEEE arithmetic keeps both steps
   return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
 }
 

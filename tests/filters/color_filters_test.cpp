@@ -1,6 +1,7 @@
 // The colour filters one colour at a time, and their row form against the colour form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
@@ -109,6 +110,24 @@ TEST(BCGFilter, NonFiniteParametersGiveATableNotACrash) {
   f.BuildTable();
   EXPECT_EQ(f.Table[255], 255);
   EXPECT_EQ(f.Table[0], 0);
+}
+
+TEST(RoundClampByte, HalvesGoToEvenAndEndsAreLimited) {
+  struct {
+    double v;
+    int out;
+  } cases[] = {{0.5, 0},   {1.5, 2},     {2.5, 2},  {254.5, 254}, {255.5, 255}, {-0.5, 0},
+               {-0.7, 0},  {-1e300, 0},  {1e300, 255}, {127.49999999999999, 127},
+               {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (auto c : cases) EXPECT_EQ(RoundClampByte(c.v), c.out) << c.v;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> any(-2, 258);
+  for (int i = 0; i < 100000; ++i) {
+    double v = any(rng);
+    double r = std::min(255.0, std::max(0.0, std::rint(v)));
+    ASSERT_EQ(RoundClampByte(v), static_cast<int>(r)) << v;
+    ASSERT_EQ(RoundClampByte(static_cast<long double>(v)), static_cast<int>(r)) << v;
+  }
 }
 
 TEST(FilterTables, PercentAndHueOffsets) {
