@@ -2,6 +2,7 @@
 // information, progress, writing 256-colour graphics, and the limits of what Read decodes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <typeinfo>
 
 #include "gif_builder.h"
@@ -193,6 +194,36 @@ TEST(GifFormat, TruncatedFileLoadsWithTheRestAtIndexZero) {
   qvtest::LoadBytes(g, bytes);
   EXPECT_EQ(g.GetPixel(0, 0), px[0]);
   EXPECT_EQ(g.GetPixel(49, 39), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GifFormat, TrueColourIsConvertedToTwoHundredFiftySixColoursFirst) {
+  // Ten colours: the optimised palette stays close to each of them.
+  qv::TPixelGraphic g;
+  g.SetSize(40, 30, 3);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      int k = (x / 4 + y / 3) % 10;
+      g.SetPixelColor(x, y, qv::RGB(k * 25, 200 - k * 13, (k * 71) % 256));
+    }
+  g.SaveColorResWarningAction = qv::pgwaIgnore;
+  auto bytes = qvtest::SaveBytes(g, "gif");
+  qv::TPixelGraphic back;
+  qvtest::LoadBytes(back, bytes);
+  ASSERT_EQ(back.BitCount(), 8);
+  ASSERT_EQ(back.Width(), 40);
+  long error = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      qv::TRGB a = back.GetPixelColor(x, y), b = g.GetPixelColor(x, y);
+      error += std::abs(int(qv::GetRValue(a)) - int(qv::GetRValue(b))) +
+               std::abs(int(qv::GetGValue(a)) - int(qv::GetGValue(b))) +
+               std::abs(int(qv::GetBValue(a)) - int(qv::GetBValue(b)));
+    }
+  EXPECT_LT(error / (40 * 30 * 3), 8) << "mean error per channel";
 }
 
 }  // namespace
