@@ -61,9 +61,7 @@ void Register() {
   auto in = [](void (*f)(View, int), int v) {
     return [f, v](benchmark::State& s) { RunEffect(s, [&](View b) { f(b, v); }); };
   };
-  auto plain = [](void (*f)(View)) {
-    return [f](benchmark::State& s) { RunEffect(s, f); };
-  };
+  auto plain = [](void (*f)(View)) { return [f](benchmark::State& s) { RunEffect(s, f); }; };
   std::vector<Entry> entries = {
       {"AddColorNoise/50", in(qv::AddColorNoise, 50)},
       {"AddMonoNoise/50", in(qv::AddMonoNoise, 50)},
@@ -76,11 +74,13 @@ void Register() {
       {"Mosaic/16", in(qv::Mosaic, 16)},
       {"Twist/20", [](benchmark::State& s) { RunEffect(s, [](View b) { qv::Twist(b, b, 20); }); }},
       {"Wave/10", [](benchmark::State& s) { RunEffect(s, [](View b) { qv::Wave(b, 10, 3, 2); }); }},
-      {"SpotLight/128", [](benchmark::State& s) {
+      {"SpotLight/128",
+       [](benchmark::State& s) {
          RunEffect(s, [](View b) { qv::SpotLight(b, 128, qv::TRect{500, 500, 5000, 3500}, 0); });
        }},
       {"Trace/2", in(qv::Trace, 2)},
-      {"Shake/0.1", [](benchmark::State& s) { RunEffect(s, [](View b) { qv::Shake(b, b, 0.1f); }); }},
+      {"Shake/0.1",
+       [](benchmark::State& s) { RunEffect(s, [](View b) { qv::Shake(b, b, 0.1f); }); }},
       {"ShakeDown/0.1",
        [](benchmark::State& s) { RunEffect(s, [](View b) { qv::ShakeDown(b, b, 0.1f); }); }},
       {"Emboss", plain(qv::Emboss)},
@@ -93,12 +93,10 @@ void Register() {
       {"HeightMap/10", in(qv::HeightMap, 10)},
       {"Solarize/128", [](benchmark::State& s) { SourceTarget(s, qv::Solarize, 128); }},
       {"Posterize/4", [](benchmark::State& s) { SourceTarget(s, qv::Posterize, 4); }},
-      {"MakeSeamless/100", [](benchmark::State& s) {
-         RunEffect(s, [](View b) { qv::MakeSeamless(b, 100); });
-       }},
-      {"Buttonize/50", [](benchmark::State& s) {
-         RunEffect(s, [](View b) { qv::Buttonize(b, 50, 128); });
-       }},
+      {"MakeSeamless/100",
+       [](benchmark::State& s) { RunEffect(s, [](View b) { qv::MakeSeamless(b, 100); }); }},
+      {"Buttonize/50",
+       [](benchmark::State& s) { RunEffect(s, [](View b) { qv::Buttonize(b, 50, 128); }); }},
       {"Oval", [](benchmark::State& s) { RunEffect(s, [](View b) { qv::Oval(b, 0); }); }},
   };
   for (auto& e : entries)

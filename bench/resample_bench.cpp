@@ -32,12 +32,20 @@ void Run(benchmark::State& state, int sw, int tw, int th) {
   state.SetLabel(f.Name);
 }
 
-void BM_Shrink6000x4000To1500x1000(benchmark::State& state) { Run(state, 6000, 1500, 1000); }
-void BM_Enlarge1000x750To4000x3000(benchmark::State& state) { Run(state, 1000, 4000, 3000); }
+void BM_Shrink6000x4000To1500x1000(benchmark::State& state) {
+  Run(state, 6000, 1500, 1000);
+}
+void BM_Enlarge1000x750To4000x3000(benchmark::State& state) {
+  Run(state, 1000, 4000, 3000);
+}
 
-BENCHMARK(BM_Shrink6000x4000To1500x1000)->DenseRange(0, qv::kResampleFilterCount - 1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Enlarge1000x750To4000x3000)->DenseRange(0, qv::kResampleFilterCount - 1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Shrink6000x4000To1500x1000)
+    ->DenseRange(0, qv::kResampleFilterCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Enlarge1000x750To4000x3000)
+    ->DenseRange(0, qv::kResampleFilterCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -73,8 +73,14 @@ void MakeSeamless(const TBitmapView& bitmap, uint8_t amount);
 void Buttonize(const TBitmapView& bitmap, uint8_t depth, int weight);
 
 // ---- shared formulas ----
-inline int ClampByte(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v)); }
-inline int Lighten(int c, int64_t k) { return ClampByte(c + k * (255 - c) / 255); }
-inline int Darken(int c, int64_t k) { return ClampByte(c - k * c / 255); }
+inline int ClampByte(int64_t v) {
+  return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v));
+}
+inline int Lighten(int c, int64_t k) {
+  return ClampByte(c + k * (255 - c) / 255);
+}
+inline int Darken(int c, int64_t k) {
+  return ClampByte(c - k * c / 255);
+}
 
 }  // namespace qv

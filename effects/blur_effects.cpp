@@ -42,7 +42,7 @@ int HighSample(int64_t i, int64_t amount, int size) {
 }
 
 struct TSplitColumns {
-  std::vector<int> left, right;  // byte offsets of each column's two samples
+  std::vector<int> left, right;      // byte offsets of each column's two samples
   int plainBegin = 0, plainEnd = 0;  // columns whose samples are simply x -+ amount
 };
 

@@ -84,7 +84,8 @@ void MakeSeamless(const TBitmapView& bitmap, uint8_t amount) {
     BlendEdgeColumns(bitmap, t, u, std::min(i, lastColumn), amount);
   }
   if (h - amount - 1 >= amount)
-    for (int r = amount; r <= h - amount - 1; ++r) BlendEdgeColumns(bitmap, r, -1, lastColumn, amount);
+    for (int r = amount; r <= h - amount - 1; ++r)
+      BlendEdgeColumns(bitmap, r, -1, lastColumn, amount);
 }
 
 namespace {

@@ -31,7 +31,8 @@ void AddColorNoise(const TBitmapView& bitmap, int amount) {
   int w = bitmap.Width();
   int64_t half = amount / 2;
   RowsWithRandom(bitmap, 3ull * w, [&](uint8_t* p, TRandomGenerator& g) {
-    for (int i = 0; i < 3 * w; ++i) p[i] = static_cast<uint8_t>(ClampByte(p[i] + int64_t{g.Next(amount)} - half));
+    for (int i = 0; i < 3 * w; ++i)
+      p[i] = static_cast<uint8_t>(ClampByte(p[i] + int64_t{g.Next(amount)} - half));
   });
 }
 

@@ -25,11 +25,17 @@ TRandomGenerator& ProgramRandom() {
   return generator;
 }
 
-uint32_t Random(int64_t n) { return ProgramRandom().Next(n); }
+uint32_t Random(int64_t n) {
+  return ProgramRandom().Next(n);
+}
 
-void SetRandomSeed(uint32_t seed) { ProgramRandom().Seed = seed; }
+void SetRandomSeed(uint32_t seed) {
+  ProgramRandom().Seed = seed;
+}
 
-uint32_t RandomSeed() { return ProgramRandom().Seed; }
+uint32_t RandomSeed() {
+  return ProgramRandom().Seed;
+}
 
 void Randomize() {
   auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -9,7 +9,9 @@ namespace qv {
 // Kernels take and return single precision; the arithmetic inside is done in double so the
 // value is the correctly rounded one of each formula.
 
-float BoxFilter(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
+float BoxFilter(float x) {
+  return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f;
+}
 
 float TriangleFilter(float x) {
   double a = std::fabs(static_cast<double>(x));

@@ -42,8 +42,7 @@ void VerticalScalar(const uint8_t* const* rows, const float* weights, int n, int
 }
 
 // 16 bytes at a time with SSE2, which every x86-64 processor has.
-int VerticalSse2(const uint8_t* const* rows, const float* weights, int n, int count,
-                 uint8_t* out) {
+int VerticalSse2(const uint8_t* const* rows, const float* weights, int n, int count, uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   int e = 0;
   for (; e + 16 <= count; e += 16) {
@@ -71,9 +70,8 @@ __attribute__((target("avx2"))) __m256 Widen8(const uint8_t* p) {
 }
 
 // 32 bytes at a time where the processor has AVX2.
-__attribute__((target("avx2"))) int VerticalAvx2(const uint8_t* const* rows,
-                                                 const float* weights, int n, int count,
-                                                 uint8_t* out) {
+__attribute__((target("avx2"))) int VerticalAvx2(const uint8_t* const* rows, const float* weights,
+                                                 int n, int count, uint8_t* out) {
   int e = 0;
   for (; e + 32 <= count; e += 32) {
     __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
@@ -133,8 +131,7 @@ __attribute__((target("avx2"))) void SpreadFourRows(const uint8_t* const in[4], 
     }
 }
 
-__attribute__((target("avx2"))) void StorePixelPair(__m256 sum, uint8_t* first,
-                                                    uint8_t* second) {
+__attribute__((target("avx2"))) void StorePixelPair(__m256 sum, uint8_t* first, uint8_t* second) {
   __m256i v = _mm256_cvtps_epi32(sum);
   v = _mm256_packus_epi16(_mm256_packs_epi32(v, v), v);
   uint32_t a = static_cast<uint32_t>(_mm256_extract_epi32(v, 0));
@@ -187,7 +184,9 @@ __attribute__((target("avx2"))) void HorizontalFourAvx2(const uint8_t* const in[
 
 }  // namespace
 
-void UseBaselineSimdOnly(bool on) { baselineOnly.store(on); }
+void UseBaselineSimdOnly(bool on) {
+  baselineOnly.store(on);
+}
 
 bool ResampleFourRowsHorizontal(const uint8_t* const in[4], int sourceWidth,
                                 const TPaddedContributors& lists, float* scratch,

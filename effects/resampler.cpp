@@ -120,8 +120,8 @@ void VerticalPass(const TLargeBuffer& mid, size_t midStride, const TBitmapView& 
 
 }  // namespace
 
-void Resample(const TBitmapView& source, const TBitmapView& target, TFilterProc filter,
-              float width, const TResampleProgress* owner) {
+void Resample(const TBitmapView& source, const TBitmapView& target, TFilterProc filter, float width,
+              const TResampleProgress* owner) {
   TProgressScope scope(owner);
   if (source.Width() < 1 || source.Height() < 1)
     throw std::runtime_error("Source bitmap too small");

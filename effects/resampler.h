@@ -21,8 +21,8 @@ struct TResampleProgress {
 // Scales the whole source to the size the target already has, with kernel `filter` of
 // support `width`. Raises std::runtime_error "Source bitmap too small" for an empty source
 // (progress start and end are still reported); a target of width or height 0 gets nothing.
-void Resample(const TBitmapView& source, const TBitmapView& target, TFilterProc filter,
-              float width, const TResampleProgress* owner = nullptr);
+void Resample(const TBitmapView& source, const TBitmapView& target, TFilterProc filter, float width,
+              const TResampleProgress* owner = nullptr);
 
 // The same on graphics: both become 24-bit first; the target keeps its size.
 void Resample(TPixelGraphic& source, TPixelGraphic& target, const TResampleFilter& filter,

@@ -32,8 +32,8 @@ struct Values {
   qv::TRGB Color(const char* name) const { return static_cast<qv::TRGB>(numbers.at(name)); }
 };
 
-using Runner = std::function<void(qv::TPixelGraphic& image, const qv::TBitmapView& bitmap,
-                                  const Values& v)>;
+using Runner =
+    std::function<void(qv::TPixelGraphic& image, const qv::TBitmapView& bitmap, const Values& v)>;
 
 struct Effect {
   const char* name;
@@ -56,92 +56,119 @@ const std::vector<Effect>& Effects() {
   using qv::TBitmapView;
   using G = qv::TPixelGraphic;
   static const std::vector<Effect> effects = {
-      {"addcolornoise", {{"amount", "50", I, 0, INT_MAX}},
+      {"addcolornoise",
+       {{"amount", "50", I, 0, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::AddColorNoise(b, v.Int("amount")); }},
-      {"addmononoise", {{"amount", "50", I, 0, INT_MAX}},
+      {"addmononoise",
+       {{"amount", "50", I, 0, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::AddMonoNoise(b, v.Int("amount")); }},
       {"antialias", {}, [](G&, const TBitmapView& b, const Values&) { qv::AntiAlias(b); }},
       {"antialiasrect",
-       {{"x1", "0", I, INT_MIN, INT_MAX}, {"y1", "0", I, INT_MIN, INT_MAX},
-        {"x2", "W", I, INT_MIN, INT_MAX}, {"y2", "H", I, INT_MIN, INT_MAX}},
+       {{"x1", "0", I, INT_MIN, INT_MAX},
+        {"y1", "0", I, INT_MIN, INT_MAX},
+        {"x2", "W", I, INT_MIN, INT_MAX},
+        {"y2", "H", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::AntiAliasRect(b, v.Int("x1"), v.Int("y1"), v.Int("x2"), v.Int("y2"));
        }},
-      {"splitblur", {{"amount", "3", I, INT_MIN, INT_MAX}},
+      {"splitblur",
+       {{"amount", "3", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::SplitBlur(b, v.Int("amount")); }},
-      {"gaussianblur", {{"amount", "0", I, 0, 1000}},
+      {"gaussianblur",
+       {{"amount", "0", I, 0, 1000}},
        [](G&, const TBitmapView& b, const Values& v) { qv::GaussianBlur(b, v.Int("amount")); }},
       {"grayscale", {}, [](G&, const TBitmapView& b, const Values&) { qv::Grayscale(b); }},
-      {"darkness", {{"amount", "128", I, INT_MIN, INT_MAX}},
+      {"darkness",
+       {{"amount", "128", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Darkness(b, v.Int("amount")); }},
-      {"spray", {{"amount", "5", I, 0, INT_MAX}},
+      {"spray",
+       {{"amount", "5", I, 0, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Spray(b, v.Int("amount")); }},
-      {"mosaic", {{"size", "8", I, INT_MIN, INT_MAX}},
+      {"mosaic",
+       {{"size", "8", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Mosaic(b, v.Int("size")); }},
-      {"twist", {{"amount", "20", I, INT_MIN, INT_MAX}},
+      {"twist",
+       {{"amount", "20", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Twist(b, b, v.Int("amount")); }},
       {"wave",
-       {{"amount", "10", I, INT_MIN, INT_MAX}, {"interference", "1", I, INT_MIN, INT_MAX},
+       {{"amount", "10", I, INT_MIN, INT_MAX},
+        {"interference", "1", I, INT_MIN, INT_MAX},
         {"style", "0", I, 0, 2}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::Wave(b, v.Int("amount"), v.Int("interference"), v.Int("style"));
        }},
       {"spotlight",
-       {{"amount", "128", I, INT_MIN, INT_MAX}, {"left", "0", I, INT_MIN, INT_MAX},
-        {"top", "0", I, INT_MIN, INT_MAX}, {"right", "W", I, INT_MIN, INT_MAX},
-        {"bottom", "H", I, INT_MIN, INT_MAX}, {"color", "000000", ParamKind::Color, 0, 0}},
+       {{"amount", "128", I, INT_MIN, INT_MAX},
+        {"left", "0", I, INT_MIN, INT_MAX},
+        {"top", "0", I, INT_MIN, INT_MAX},
+        {"right", "W", I, INT_MIN, INT_MAX},
+        {"bottom", "H", I, INT_MIN, INT_MAX},
+        {"color", "000000", ParamKind::Color, 0, 0}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::TRect r{v.Int("left"), v.Int("top"), v.Int("right"), v.Int("bottom")};
          qv::SpotLight(b, v.Int("amount"), r, v.Color("color"));
        }},
-      {"trace", {{"intensity", "1", I, INT_MIN, INT_MAX}},
+      {"trace",
+       {{"intensity", "1", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Trace(b, v.Int("intensity")); }},
-      {"shake", {{"factor", "0.1", ParamKind::Number, 0, 0}},
+      {"shake",
+       {{"factor", "0.1", ParamKind::Number, 0, 0}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::Shake(b, b, static_cast<float>(v.Number("factor")));
        }},
-      {"shakedown", {{"factor", "0.1", ParamKind::Number, 0, 0}},
+      {"shakedown",
+       {{"factor", "0.1", ParamKind::Number, 0, 0}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::ShakeDown(b, b, static_cast<float>(v.Number("factor")));
        }},
       {"emboss", {}, [](G&, const TBitmapView& b, const Values&) { qv::Emboss(b); }},
-      {"triangles", {{"amount", "10", I, INT_MIN, INT_MAX}},
+      {"triangles",
+       {{"amount", "10", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Triangles(b, v.Int("amount")); }},
-      {"rippletooth", {{"amount", "10", I, INT_MIN, INT_MAX}},
+      {"rippletooth",
+       {{"amount", "10", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::RippleTooth(b, v.Int("amount")); }},
-      {"rippletriangle", {{"amount", "10", I, INT_MIN, INT_MAX}},
+      {"rippletriangle",
+       {{"amount", "10", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::RippleTriangle(b, v.Int("amount")); }},
-      {"ripplerandom", {{"amount", "10", I, INT_MIN, INT_MAX}},
+      {"ripplerandom",
+       {{"amount", "10", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::RippleRandom(b, v.Int("amount")); }},
-      {"texturizeoverlap", {{"amount", "50", I, INT_MIN, INT_MAX}},
-       [](G&, const TBitmapView& b, const Values& v) {
-         qv::TexturizeOverlap(b, v.Int("amount"));
-       }},
-      {"texturizetile", {{"amount", "50", I, INT_MIN, INT_MAX}},
+      {"texturizeoverlap",
+       {{"amount", "50", I, INT_MIN, INT_MAX}},
+       [](G&, const TBitmapView& b, const Values& v) { qv::TexturizeOverlap(b, v.Int("amount")); }},
+      {"texturizetile",
+       {{"amount", "50", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::TexturizeTile(b, v.Int("amount")); }},
-      {"heightmap", {{"amount", "10", I, INT_MIN, INT_MAX}},
+      {"heightmap",
+       {{"amount", "10", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) { qv::HeightMap(b, v.Int("amount")); }},
-      {"solarize", {{"threshold", "128", I, INT_MIN, INT_MAX}},
+      {"solarize",
+       {{"threshold", "128", I, INT_MIN, INT_MAX}},
        [](G& g, const TBitmapView&, const Values& v) {
          IntoCopy(g, [&](const TBitmapView& s, const TBitmapView& t) {
            qv::Solarize(s, t, v.Int("threshold"));
          });
        }},
-      {"posterize", {{"levels", "4", I, INT_MIN, INT_MAX}},
+      {"posterize",
+       {{"levels", "4", I, INT_MIN, INT_MAX}},
        [](G& g, const TBitmapView&, const Values& v) {
          IntoCopy(g, [&](const TBitmapView& s, const TBitmapView& t) {
            qv::Posterize(s, t, v.Int("levels"));
          });
        }},
-      {"makeseamless", {{"amount", "20", I, 0, 255}},
+      {"makeseamless",
+       {{"amount", "20", I, 0, 255}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::MakeSeamless(b, static_cast<uint8_t>(v.Int("amount")));
        }},
-      {"buttonize", {{"depth", "10", I, 0, 255}, {"weight", "128", I, INT_MIN, INT_MAX}},
+      {"buttonize",
+       {{"depth", "10", I, 0, 255}, {"weight", "128", I, INT_MIN, INT_MAX}},
        [](G&, const TBitmapView& b, const Values& v) {
          qv::Buttonize(b, static_cast<uint8_t>(v.Int("depth")), v.Int("weight"));
        }},
-      {"oval", {{"color", "000000", ParamKind::Color, 0, 0}},
+      {"oval",
+       {{"color", "000000", ParamKind::Color, 0, 0}},
        [](G&, const TBitmapView& b, const Values& v) { qv::Oval(b, v.Color("color")); }},
       {"copy24", {}, [](G&, const TBitmapView&, const Values&) {}},
   };
@@ -173,8 +200,10 @@ qv::TRGB ParseColor(std::string text, const std::string& what) {
 double ParseValue(const Param& p, const std::string& text, const qv::TPixelGraphic& image) {
   std::string what = p.name;
   switch (p.kind) {
-    case ParamKind::Color: return ParseColor(text, what);
-    case ParamKind::Number: return ParseDouble(text, what);
+    case ParamKind::Color:
+      return ParseColor(text, what);
+    case ParamKind::Number:
+      return ParseDouble(text, what);
     case ParamKind::Int:
       if (text == "W") return image.Width();
       if (text == "H") return image.Height();

@@ -80,7 +80,9 @@ class GuardedBitmap {
   static constexpr uint8_t kMark = 0xA5;
 
   GuardedBitmap(int w, int h, bool bottomUp, uint32_t seed = 3)
-      : w_(w), h_(h), stride_((3 * w + kGuard + 7) / 8 * 8),
+      : w_(w),
+        h_(h),
+        stride_((3 * w + kGuard + 7) / 8 * 8),
         data_(static_cast<size_t>(stride_) * (h + 2), kMark) {
     // Row starts are 8-byte aligned so the poisoned guard before each row is exact.
     ptrdiff_t step = bottomUp ? -stride_ : stride_;
@@ -88,7 +90,8 @@ class GuardedBitmap {
     view_ = qv::TBitmapView(first, w, h, step);
     qv::TBitmap24 pattern = RandomBitmap(w, h, seed);
     if (w > 0)
-      for (int y = 0; y < h; ++y) std::memcpy(view_.Row(y), pattern.Row(y), 3 * static_cast<size_t>(w));
+      for (int y = 0; y < h; ++y)
+        std::memcpy(view_.Row(y), pattern.Row(y), 3 * static_cast<size_t>(w));
     Poison(true);
   }
   ~GuardedBitmap() { Poison(false); }

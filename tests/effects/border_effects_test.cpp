@@ -21,8 +21,10 @@ const qv::TRGB kOrangeRGB = qv::RGB(255, 128, 0);
 TEST(Oval, PaintsTheCornersAndKeepsTheMiddle) {
   TBitmap24 b = qvtest::FlatBitmap(10, 8, {1, 2, 3});
   qv::Oval(b.View(), kOrangeRGB);
-  for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {0, 7}, {9, 7}, {1, 0}}) EXPECT_EQ(At(b.View(), x, y), kOrange);
-  for (auto [x, y] : {std::pair{5, 4}, {0, 4}, {9, 3}, {5, 0}, {4, 7}}) EXPECT_EQ(At(b.View(), x, y), (Pixel{1, 2, 3}));
+  for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {0, 7}, {9, 7}, {1, 0}})
+    EXPECT_EQ(At(b.View(), x, y), kOrange);
+  for (auto [x, y] : {std::pair{5, 4}, {0, 4}, {9, 3}, {5, 0}, {4, 7}})
+    EXPECT_EQ(At(b.View(), x, y), (Pixel{1, 2, 3}));
   // The ellipse is symmetric about both axes.
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 10; ++x) {
@@ -64,8 +66,8 @@ std::vector<std::string> Shades(TBitmap24& b) {
 TEST(Buttonize, LightensTopAndLeftAndDarkensBottomAndRight) {
   TBitmap24 b = qvtest::FlatBitmap(6, 6, {90, 90, 90});
   qv::Buttonize(b.View(), 1, 255);
-  EXPECT_EQ(Shades(b), (std::vector<std::string>{"WWWWWB", "WWWWBB", "WW..BB", "WW..BB",
-                                                 "WWBBBB", "WBBBBB"}));
+  EXPECT_EQ(Shades(b),
+            (std::vector<std::string>{"WWWWWB", "WWWWBB", "WW..BB", "WW..BB", "WWBBBB", "WBBBBB"}));
   TBitmap24 c = qvtest::FlatBitmap(6, 6, {200, 100, 0});
   qv::Buttonize(c.View(), 1, 51);  // Lighten(c, 51) = c + 51 (255 - c) div 255
   EXPECT_EQ(At(c.View(), 2, 0), (Pixel{211, 131, 51}));

@@ -15,13 +15,16 @@ using qv::TBitmap24;
 using qvtest::At;
 using qvtest::Pixel;
 
-bool Same(TBitmap24& a, TBitmap24& b) { return qvtest::SamePixels(a.View(), b.View()); }
+bool Same(TBitmap24& a, TBitmap24& b) {
+  return qvtest::SamePixels(a.View(), b.View());
+}
 
 TEST(Mosaic, GivesEveryBlockItsTopLeftColour) {
   TBitmap24 b = qvtest::CoordinateBitmap(5, 4), before(b.View());
   qv::Mosaic(b.View(), 2);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(At(b.View(), x, y), At(before.View(), x / 2 * 2, y / 2 * 2));
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(At(b.View(), x, y), At(before.View(), x / 2 * 2, y / 2 * 2));
 
   TBitmap24 one(before.View());
   qv::Mosaic(one.View(), 1);
@@ -62,7 +65,7 @@ TEST(Shake, ShiftsEvenRowsLeftAndOddRowsRight) {
 }
 
 TEST(ShakeDown, MovesEvenColumnsUpAndOddColumnsDown) {
-  TBitmap24 b = Numbered(2, 4);  // column 0: 0 2 4 6, column 1: 1 3 5 7
+  TBitmap24 b = Numbered(2, 4);              // column 0: 0 2 4 6, column 1: 1 3 5 7
   qv::ShakeDown(b.View(), b.View(), 0.25f);  // a = Round(1.0) = 1
   EXPECT_EQ(Blues(b), (std::vector<int>{2, 1, 4, 1, 6, 3, 6, 5}));
 }
@@ -89,7 +92,7 @@ void WaveRef(TBitmap24& b, int amount, int interference, int style) {
     for (int x = 0; x < w; ++x) {
       qvtest::Set(b.View(), x, amount + d + e, At(copy.View(), x, d));
       double hx = g * x;
-      double f = style == 0 ? std::sin(hx)
+      double f = style == 0   ? std::sin(hx)
                  : style == 1 ? std::sin(hx) * std::cos(hx)
                               : std::sin(hx) * std::sin(g * interference * x);
       e = int(std::nearbyint(amount * f));
@@ -147,7 +150,8 @@ TEST(Twist, InPlaceReadsPixelsAlreadyTwisted) {
   qv::Twist(src.View(), apart.View(), 3);
   qv::Twist(inPlace.View(), inPlace.View(), 3);
   EXPECT_FALSE(Same(apart, inPlace));
-  EXPECT_EQ(At(inPlace.View(), 0, 0), At(apart.View(), 0, 0));  // the first pixel sees no change yet
+  EXPECT_EQ(At(inPlace.View(), 0, 0),
+            At(apart.View(), 0, 0));  // the first pixel sees no change yet
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ std::vector<Routine> Routines() {
       {"AddColorNoise", in(qv::AddColorNoise)},
       {"AddMonoNoise", in(qv::AddMonoNoise)},
       {"Spray", in(qv::Spray)},
-      {"AntiAliasRect", [](View b, int v) {
+      {"AntiAliasRect",
+       [](View b, int v) {
          qv::AntiAliasRect(b, v, INT_MIN, INT_MAX, v);
          qv::AntiAliasRect(b, INT_MAX, v, v / 2, INT_MIN);
        }},
@@ -55,14 +56,17 @@ std::vector<Routine> Routines() {
       {"Trace", in(qv::Trace)},
       {"Mosaic", in(qv::Mosaic)},
       {"Twist", copy(qv::Twist)},
-      {"Wave", [](View b, int v) {
+      {"Wave",
+       [](View b, int v) {
          for (int style : {-1, 0, 1, 2, 3}) qv::Wave(b, v, v, style);
          qv::Wave(b, 1, INT_MAX, 2);
        }},
-      {"Shake", [](View b, int v) {
+      {"Shake",
+       [](View b, int v) {
          for (float f : {float(v), float(v) / 8, NAN, INFINITY, -INFINITY}) qv::Shake(b, b, f);
        }},
-      {"ShakeDown", [](View b, int v) {
+      {"ShakeDown",
+       [](View b, int v) {
          for (float f : {float(v), float(v) / 8, NAN, INFINITY, -INFINITY}) qv::ShakeDown(b, b, f);
        }},
       {"Triangles", in(qv::Triangles)},
@@ -72,13 +76,22 @@ std::vector<Routine> Routines() {
       {"TexturizeTile", in(qv::TexturizeTile)},
       {"TexturizeOverlap", in(qv::TexturizeOverlap)},
       {"HeightMap", in(qv::HeightMap)},
-      {"SpotLight", [](View b, int v) {
+      {"SpotLight",
+       [](View b, int v) {
          qv::SpotLight(b, v, qv::TRect{v, INT_MIN, INT_MAX, v / 2}, qv::RGB(1, 2, 3));
          qv::SpotLight(b, v, qv::TRect{-5, -5, b.Width() + 5, 2}, 0xFFFFFFFF);
        }},
       {"Oval", [](View b, int v) { qv::Oval(b, qv::TRGB(v)); }},
-      {"MakeSeamless", [](View b, int v) { qv::MakeSeamless(b, uint8_t(v)); qv::MakeSeamless(b, 255); }},
-      {"Buttonize", [](View b, int v) { qv::Buttonize(b, uint8_t(v), v); qv::Buttonize(b, 255, v); }},
+      {"MakeSeamless",
+       [](View b, int v) {
+         qv::MakeSeamless(b, uint8_t(v));
+         qv::MakeSeamless(b, 255);
+       }},
+      {"Buttonize",
+       [](View b, int v) {
+         qv::Buttonize(b, uint8_t(v), v);
+         qv::Buttonize(b, 255, v);
+       }},
   };
 }
 
@@ -95,14 +108,14 @@ TEST(EffectBounds, EveryRoutineStaysInsideItsBitmap) {
   for (const auto& r : Routines())
     for (const auto& sizes : {kSizes, kEmptySizes})
       for (Size s : sizes)
-      for (bool bottomUp : {false, true})
-        for (int v : kExtremes) {
-          qvtest::GuardedBitmap g(s.w, s.h, bottomUp);
-          r.run(g.View(), v);
-          ASSERT_TRUE(g.GuardsIntact())
-              << r.name << " on " << s.w << "x" << s.h << (bottomUp ? " bottom-up" : "") << " with " << v;
-          ASSERT_EQ(g.View().Width(), s.w);
-        }
+        for (bool bottomUp : {false, true})
+          for (int v : kExtremes) {
+            qvtest::GuardedBitmap g(s.w, s.h, bottomUp);
+            r.run(g.View(), v);
+            ASSERT_TRUE(g.GuardsIntact()) << r.name << " on " << s.w << "x" << s.h
+                                          << (bottomUp ? " bottom-up" : "") << " with " << v;
+            ASSERT_EQ(g.View().Width(), s.w);
+          }
 }
 
 TEST(EffectBounds, ResamplerReadsOnlyInsideTinyAndBottomUpSources) {

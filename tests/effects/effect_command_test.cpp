@@ -65,14 +65,18 @@ TEST(EffectCommand, SourceTargetEffectsAndDefaultsMatchTheLibrary) {
 
 TEST(EffectCommand, RefusesUnknownEffectsAndParameters) {
   Files f(4, 4);
-  struct Case { std::vector<std::string> args; const char* message; };
-  for (const Case& c : {Case{{"effect", f.in, f.out, "sparkle"}, "unknown effect sparkle"},
-                        Case{{"effect", f.in, f.out, "mosaic", "depth=2"}, "has no parameter depth=2"},
-                        Case{{"effect", f.in, f.out, "mosaic", "size"}, "has no parameter size"},
-                        Case{{"effect", f.in, f.out, "mosaic", "size=big"}, "size must be a whole number"},
-                        Case{{"effect", f.in, f.out, "makeseamless", "amount=256"}, "amount must be"},
-                        Case{{"effect", f.in, f.out, "oval", "color=12345"}, "color must be a colour"},
-                        Case{{"effect", f.in, f.out}, "effect takes IN, OUT and NAME"}}) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{{"effect", f.in, f.out, "sparkle"}, "unknown effect sparkle"},
+        Case{{"effect", f.in, f.out, "mosaic", "depth=2"}, "has no parameter depth=2"},
+        Case{{"effect", f.in, f.out, "mosaic", "size"}, "has no parameter size"},
+        Case{{"effect", f.in, f.out, "mosaic", "size=big"}, "size must be a whole number"},
+        Case{{"effect", f.in, f.out, "makeseamless", "amount=256"}, "amount must be"},
+        Case{{"effect", f.in, f.out, "oval", "color=12345"}, "color must be a colour"},
+        Case{{"effect", f.in, f.out}, "effect takes IN, OUT and NAME"}}) {
     std::string err;
     EXPECT_EQ(f.Run(c.args, &err), 2) << c.message;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -82,13 +86,40 @@ TEST(EffectCommand, RefusesUnknownEffectsAndParameters) {
 TEST(EffectCommand, HelpListsEveryEffect) {
   std::string out;
   ASSERT_EQ(qvtest::RunProgram({QV_QVTOOL, "--help"}, &out), 0);
-  for (const char* name :
-       {"addcolornoise amount=", "addmononoise", "antialias", "antialiasrect x1=", "splitblur",
-        "gaussianblur", "grayscale", "darkness", "spray", "mosaic size=", "twist", "wave amount=",
-        "interference=", "style=", "spotlight amount=", "trace intensity=", "shake factor=",
-        "shakedown", "emboss", "triangles", "rippletooth", "rippletriangle", "ripplerandom",
-        "texturizeoverlap", "texturizetile", "heightmap", "solarize threshold=", "posterize levels=",
-        "makeseamless", "buttonize depth=", "weight=", "oval color=", "copy24", "--filter box"})
+  for (const char* name : {"addcolornoise amount=",
+                           "addmononoise",
+                           "antialias",
+                           "antialiasrect x1=",
+                           "splitblur",
+                           "gaussianblur",
+                           "grayscale",
+                           "darkness",
+                           "spray",
+                           "mosaic size=",
+                           "twist",
+                           "wave amount=",
+                           "interference=",
+                           "style=",
+                           "spotlight amount=",
+                           "trace intensity=",
+                           "shake factor=",
+                           "shakedown",
+                           "emboss",
+                           "triangles",
+                           "rippletooth",
+                           "rippletriangle",
+                           "ripplerandom",
+                           "texturizeoverlap",
+                           "texturizetile",
+                           "heightmap",
+                           "solarize threshold=",
+                           "posterize levels=",
+                           "makeseamless",
+                           "buttonize depth=",
+                           "weight=",
+                           "oval color=",
+                           "copy24",
+                           "--filter box"})
     EXPECT_NE(out.find(name), std::string::npos) << name;
 }
 
@@ -107,7 +138,8 @@ TEST(ResizeCommand, RefusesUnknownFiltersAndFilterWithStretch) {
   std::string err;
   EXPECT_EQ(f.Run({"resize", f.in, f.out, "2", "2", "--filter", "gauss"}, &err), 2);
   EXPECT_NE(err.find("--filter must be"), std::string::npos) << err;
-  EXPECT_EQ(f.Run({"resize", f.in, f.out, "2", "2", "--filter", "box", "--stretch", "fast"}, &err), 2);
+  EXPECT_EQ(f.Run({"resize", f.in, f.out, "2", "2", "--filter", "box", "--stretch", "fast"}, &err),
+            2);
   EXPECT_NE(err.find("exclude each other"), std::string::npos) << err;
 }
 

@@ -15,7 +15,9 @@ using qv::TBitmap24;
 using qvtest::At;
 using qvtest::Pixel;
 
-int ClampRef(int64_t v) { return int(std::clamp<int64_t>(v, 0, 255)); }
+int ClampRef(int64_t v) {
+  return int(std::clamp<int64_t>(v, 0, 255));
+}
 
 // ---- noise: the rows may be shared over cores; the draws must stay those of a plain walk ----
 
@@ -40,7 +42,8 @@ TEST(AddNoise, MonoNoiseAddsOneDrawToAllThreeChannels) {
   for (int y = 0; y < ref.Height(); ++y)
     for (int x = 0; x < ref.Width(); ++x) {
       int64_t r = int64_t(qv::Random(40)) - 20;
-      for (int c = 0; c < 3; ++c) ref.Row(y)[3 * x + c] = uint8_t(ClampRef(ref.Row(y)[3 * x + c] + r));
+      for (int c = 0; c < 3; ++c)
+        ref.Row(y)[3 * x + c] = uint8_t(ClampRef(ref.Row(y)[3 * x + c] + r));
     }
   uint32_t after = qv::RandomSeed();
   qv::SetRandomSeed(7);
@@ -77,10 +80,13 @@ TEST(AntiAlias, AveragesFourNeighboursAndLeavesTheFrame) {
   }
   // (1, 1) reads untouched neighbours; (2, 1) reads the new (1, 1) on its left.
   for (int c = 0; c < 3; ++c) {
-    int p11 = (At(before.View(), 1, 0)[c] + At(before.View(), 1, 2)[c] + At(before.View(), 0, 1)[c] +
-               At(before.View(), 2, 1)[c]) >> 2;
+    int p11 = (At(before.View(), 1, 0)[c] + At(before.View(), 1, 2)[c] +
+               At(before.View(), 0, 1)[c] + At(before.View(), 2, 1)[c]) >>
+              2;
     EXPECT_EQ(At(b.View(), 1, 1)[c], p11);
-    int p21 = (At(before.View(), 2, 0)[c] + At(before.View(), 2, 2)[c] + p11 + At(before.View(), 3, 1)[c]) >> 2;
+    int p21 = (At(before.View(), 2, 0)[c] + At(before.View(), 2, 2)[c] + p11 +
+               At(before.View(), 3, 1)[c]) >>
+              2;
     EXPECT_EQ(At(b.View(), 2, 1)[c], p21);
   }
 }
@@ -96,7 +102,9 @@ TEST(AntiAlias, RectangleCornersMayComeInAnyOrder) {
 
 // ---- split blur: a plain in-place walk with the sample rows and columns kept inside ----
 
-int Low(int64_t i, int64_t a, int size) { return int(std::clamp<int64_t>(i - a < 0 ? i : i - a, 0, size - 1)); }
+int Low(int64_t i, int64_t a, int size) {
+  return int(std::clamp<int64_t>(i - a < 0 ? i : i - a, 0, size - 1));
+}
 int High(int64_t i, int64_t a, int size) {
   return int(std::clamp<int64_t>(i + a >= size ? size - i : i + a, 0, size - 1));
 }
@@ -110,7 +118,8 @@ void SplitBlurRef(TBitmap24& b, int amount) {
       int left = Low(x, amount, w), right = High(x, amount, w);
       for (int c = 0; c < 3; ++c)
         b.Row(y)[3 * x + c] = uint8_t((b.Row(up)[3 * left + c] + b.Row(down)[3 * left + c] +
-                                       b.Row(up)[3 * right + c] + b.Row(down)[3 * right + c]) >> 2);
+                                       b.Row(up)[3 * right + c] + b.Row(down)[3 * right + c]) >>
+                                      2);
     }
 }
 
@@ -120,7 +129,8 @@ TEST(SplitBlur, MatchesThePlainWalkForAnyDistanceAndSize) {
       TBitmap24 b = qvtest::RandomBitmap(w, h, w * h + amount + 50), ref(b.View());
       SplitBlurRef(ref, amount);
       qv::SplitBlur(b.View(), amount);
-      EXPECT_TRUE(qvtest::SamePixels(b.View(), ref.View())) << w << "x" << h << " amount " << amount;
+      EXPECT_TRUE(qvtest::SamePixels(b.View(), ref.View()))
+          << w << "x" << h << " amount " << amount;
     }
 }
 

@@ -19,7 +19,9 @@ using qv::TBitmap24;
 using qvtest::At;
 using qvtest::Pixel;
 
-const qv::TResampleFilter& Filter(const char* name) { return *qv::FindResampleFilter(name); }
+const qv::TResampleFilter& Filter(const char* name) {
+  return *qv::FindResampleFilter(name);
+}
 
 // ---- a plain rendering of the algorithm, one pixel and one channel at a time ----
 
@@ -104,11 +106,14 @@ TEST(Contributors, ScaleUsesThePlainRatioForSizesOfOne) {
 }
 
 TEST(Contributors, WideKernelsOverTinySourcesStayInsideAndSumToOne) {
-  struct Case { int target, source; const char* filter; };
+  struct Case {
+    int target, source;
+    const char* filter;
+  };
   for (Case c : {Case{5, 2, "Lanczos"}, Case{7, 3, "Lanczos"}, Case{4, 1, "Bell"},
                  Case{2, 100, "Mitchell"}, Case{1, 100, "Lanczos"}, Case{1, 1, "B-Spline"}}) {
-    auto lists = qv::BuildContributors(c.target, c.source, Filter(c.filter).Filter,
-                                       Filter(c.filter).Width);
+    auto lists =
+        qv::BuildContributors(c.target, c.source, Filter(c.filter).Filter, Filter(c.filter).Width);
     ASSERT_EQ(lists.Count(), c.target);
     for (int i = 0; i < lists.Count(); ++i) {
       EXPECT_GT(lists.Size(i), 0) << c.filter;
@@ -132,7 +137,9 @@ TEST(Resample, DoublingARowWithTriangleInterpolates) {
   qvtest::Set(src.View(), 1, 0, {255, 255, 255});
   TBitmap24 out = Resampled(src, 4, 1, Filter("Triangle"));
   int expected[] = {0, 85, 170, 255};
-  for (int x = 0; x < 4; ++x) EXPECT_EQ(At(out.View(), x, 0), (Pixel{uint8_t(expected[x]), uint8_t(expected[x]), uint8_t(expected[x])}));
+  for (int x = 0; x < 4; ++x)
+    EXPECT_EQ(At(out.View(), x, 0),
+              (Pixel{uint8_t(expected[x]), uint8_t(expected[x]), uint8_t(expected[x])}));
 }
 
 TEST(Resample, SameSizeWithBoxOrTriangleReproducesTheSource) {
@@ -158,7 +165,9 @@ TEST(Resample, NegativeLobesAreClampedAtAHardEdge) {
 
 // ---- every filter against the plain rendering ----
 
-struct SizeCase { int sw, sh, tw, th; };
+struct SizeCase {
+  int sw, sh, tw, th;
+};
 
 // (filter index, SSE2 only): the wide-vector loops and the baseline ones must both agree.
 class ResampleMatchesPlainLoop : public testing::TestWithParam<std::tuple<int, bool>> {

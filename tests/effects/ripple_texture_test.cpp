@@ -19,7 +19,8 @@ void ExpectPushedDown(TBitmap24& after, TBitmap24& before, int b, const std::vec
   for (int x = 0; x < before.Width(); ++x)
     for (int t = 0; t < h; ++t) {
       bool moved = t >= o[x] && t <= h - b - 1 + o[x];
-      EXPECT_EQ(At(after.View(), x, t), At(before.View(), x, moved ? t - o[x] : t)) << x << "," << t;
+      EXPECT_EQ(At(after.View(), x, t), At(before.View(), x, moved ? t - o[x] : t))
+          << x << "," << t;
     }
 }
 

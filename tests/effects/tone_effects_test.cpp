@@ -22,14 +22,15 @@ struct GreyCase {
 };
 
 TEST(Grayscale, WeighsRedGreenAndBlueAndRoundsHalvesToEven) {
-  for (GreyCase c : {GreyCase{{0, 0, 255}, 76},     // 76.5 rounds to even
-                     GreyCase{{255, 0, 0}, 28},     // 28.05
-                     GreyCase{{0, 255, 0}, 150},    // 150.45
-                     GreyCase{{255, 255, 255}, 255},
-                     GreyCase{{30, 20, 10}, 18}}) {  // 3 + 11.8 + 3.3
+  for (GreyCase c :
+       {GreyCase{{0, 0, 255}, 76},                                      // 76.5 rounds to even
+        GreyCase{{255, 0, 0}, 28},                                      // 28.05
+        GreyCase{{0, 255, 0}, 150},                                     // 150.45
+        GreyCase{{255, 255, 255}, 255}, GreyCase{{30, 20, 10}, 18}}) {  // 3 + 11.8 + 3.3
     TBitmap24 b = qvtest::FlatBitmap(3, 2, c.in);
     qv::Grayscale(b.View());
-    EXPECT_TRUE(qvtest::SamePixels(b.View(), qvtest::FlatBitmap(3, 2, {c.grey, c.grey, c.grey}).View()))
+    EXPECT_TRUE(
+        qvtest::SamePixels(b.View(), qvtest::FlatBitmap(3, 2, {c.grey, c.grey, c.grey}).View()))
         << int(c.grey);
   }
 }
@@ -83,7 +84,8 @@ TEST(Emboss, MixesEachPixelWithTheInverseOfOneThreeRightAndOneDown) {
     for (int x = 0; x < 5; ++x)
       for (int c = 0; c < 3; ++c) {
         int old = At(before.View(), x, y)[c];
-        int expected = (y < 2 && x < 2) ? (old + 255 - At(before.View(), x + 3, y + 1)[c]) >> 1 : old;
+        int expected =
+            (y < 2 && x < 2) ? (old + 255 - At(before.View(), x + 3, y + 1)[c]) >> 1 : old;
         EXPECT_EQ(At(b.View(), x, y)[c], expected) << x << "," << y;
       }
 }

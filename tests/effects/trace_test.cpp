@@ -27,7 +27,10 @@ struct TraceRef {
   void Step(int x, int y, int nx, int ny) {
     if (M(nx, ny) == M(x, y)) return;
     if (started) {
-      if (M(x, y) == remembered) Black(nx, ny); else Black(x, y);
+      if (M(x, y) == remembered)
+        Black(nx, ny);
+      else
+        Black(x, y);
     } else {
       Black(x, y);
       remembered = M(nx, ny);
