@@ -195,9 +195,11 @@ void TGIFLoader::ReadImageData(TGIFSubImage& frame) {
   }
   if (count > budget_) TooLarge(w, h);
   Charge(count);
+  // A code size the decoder refuses is refused before the frame's memory is taken.
+  int codeSize = input_.Byte();
+  if (codeSize >= 0) CheckGIFCodeSize(codeSize);
   uint8_t fill = frame.Transparent() ? frame.TransparentIndex() : 0;
   frame.Data.assign(static_cast<size_t>(count), fill);
-  int codeSize = input_.Byte();
   if (codeSize < 0) {
     Warn(gif_text::kPrematureEnd);
     return;

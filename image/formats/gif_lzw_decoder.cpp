@@ -85,9 +85,13 @@ struct TStringTable {
 
 }  // namespace
 
+void CheckGIFCodeSize(int minCodeSize) {
+  if (minCodeSize < 1 || minCodeSize > 11) Corrupt();
+}
+
 TLZWDecodeResult DecodeGIFLZW(int minCodeSize, const uint8_t* data, size_t size, uint8_t* out,
                               size_t count) {
-  if (minCodeSize < 1 || minCodeSize > 11) Corrupt();
+  CheckGIFCodeSize(minCodeSize);
   TLZWDecodeResult result;
   if (count == 0) return result;
   const uint32_t clear = 1u << minCodeSize, endCode = clear + 1;

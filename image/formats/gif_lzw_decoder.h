@@ -19,6 +19,9 @@ struct TLZWDecodeResult {
 TLZWDecodeResult DecodeGIFLZW(int minCodeSize, const uint8_t* data, size_t size, uint8_t* out,
                               size_t count);
 
+// Raises EGIFError "Circular decoder table entry" for a minimum code size outside 1..11.
+void CheckGIFCodeSize(int minCodeSize);
+
 // Calls row(display row) for each stored row of an interlaced frame, in storage order:
 // rows 0, 8, 16, ..., then 4, 12, ..., then 2, 6, ..., then 1, 3, .... Passes whose first
 // row lies past the frame contribute nothing.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "image/core/exceptions.h"
 #include "image/core/stream.h"
 #include "image/formats/gif_animation.h"
 #include "test_support.h"
@@ -131,6 +132,42 @@ TEST(GifReferenceTiming, DelaysAndLoops) {
   auto duplicate = Animate(qvtest::CorpusPath("pillow/gif/duplicate_frame.gif"));
   ASSERT_EQ(duplicate.Frames.size(), 3u);
   for (const auto& f : duplicate.Frames) EXPECT_EQ(f.Delay, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// What Pillow's tests assert of some of its files, through the framework's reader.
+TEST(GifPillow, FilesReadAsPillowExpects) {
+  if (!qvtest::CorpusAvailable()) GTEST_SKIP() << "no corpus";
+  auto load = [](const char* name, qv::TPixelGraphic& g) {
+    qvtest::LoadBytes(g,
+                      qvtest::ReadFileBytes(qvtest::CorpusPath(std::string("pillow/gif/") + name)));
+  };
+  // Interlaced GIF87a with empty comment blocks: the same pixels as the plain file.
+  qv::TPixelGraphic plain, interlaced;
+  load("hopper.gif", plain);
+  load("hopper_zero_comment_subblocks.gif", interlaced);
+  ASSERT_EQ(plain.Width(), 128);
+  ASSERT_EQ(interlaced.Width(), 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      ASSERT_EQ(interlaced.GetPixelColor(x, y), plain.GetPixelColor(x, y)) << x << "," << y;
+  // A 50 x 50 frame at x = 25: the uncovered pixel shows the transparent index, 1.
+  qv::TPixelGraphic first;
+  load("first_frame_transparency.gif", first);
+  EXPECT_EQ(first.Width(), 75);
+  EXPECT_EQ(first.GetPixel(0, 0), 1u);
+  // A 65535 x 1321 frame behind an invalid code size is refused (before taking its memory).
+  qv::TPixelGraphic bomb;
+  EXPECT_THROW(load("decompression_bomb.gif", bomb), qv::EPixelGraphic);
+  // The second image reaches past the screen; the screen keeps its size. Without delays both
+  // images make one frame.
+  auto extents = Animate(qvtest::CorpusPath("pillow/gif/test_extents.gif"));
+  EXPECT_EQ(extents.Width, 100);
+  EXPECT_EQ(extents.Height, 100);
+  EXPECT_EQ(extents.Frames.size(), 1u);
 }
 
 }  // namespace
