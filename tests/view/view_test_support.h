@@ -15,8 +15,9 @@ inline QApplication& App() {
   static char name[] = "qvtest";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing Qt down in static destructors at exit can crash.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A 24-bit image whose pixel (x, y) is RGB(x * 40, y * 40, 200).
