@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include <jerror.h>
+
 #include "image/core/exceptions.h"
 #include "image/core/messages.h"
 #include "image/core/pixel_graphic.h"
@@ -60,6 +62,13 @@ TJpegDecompressor::~TJpegDecompressor() {
 }
 
 void TJpegDecompressor::Check(bool ok) {
+  // libjpeg has no backing store: a whole-image buffer over max_memory_to_use ends here, and
+  // that is the picture exceeding the library's limit rather than a broken file.
+  if (!ok && err_.pub.msg_code == JERR_NO_BACKING_STORE)
+    JpegFail(FormatMessage1(27, std::to_string(cinfo_.image_width) + " x " +
+                                    std::to_string(cinfo_.image_height) + " x " +
+                                    std::to_string(8 * cinfo_.num_components) + " " +
+                                    GetMessage(24)));
   if (!ok) ThrowFailure(err_);
   PassOnWarning(err_, action_);
 }

@@ -270,8 +270,8 @@ TEST(JpegLimits, WholeImageBuffersFollowTheLimit) {
   auto bytes = ReadFileBytes(JpegFixture("magick_progressive.jpg"));
   SettingGuard<uint64_t> limit(qv::MaxImageBytes);
   qv::MaxImageBytes = 4 << 20;
-  std::string error = LoadError(WithFrameSize(bytes, 1000, 1000));  // 3 MB out, 6 MB inside
-  EXPECT_EQ(error.rfind("JPG: ", 0), 0u) << error;
+  EXPECT_EQ(LoadError(WithFrameSize(bytes, 1000, 1000)),  // 3 MB out, 6 MB inside
+            "JPG: Invalid size of 1000 x 1000 x 24 bit");
   EXPECT_EQ(LoadError(WithFrameSize(bytes, 600, 600)), "");  // 1 MB out, 2 MB inside
 }
 
