@@ -15,7 +15,7 @@ export QVTOOL WORK
 RUNS=${RUNS:-5}
 
 # A 6000 x 4000 24-bit photograph-like input, made once per run.
-convert -size 6000x4000 plasma:fractal -seed 7 "$WORK/big.ppm"
+convert -size 6000x4000 plasma:fractal -seed 7 -depth 8 "$WORK/big.ppm"
 convert "$WORK/big.ppm" -type TrueColor "BMP3:$WORK/big24.bmp"
 
 printf '%-34s %10s %10s %8s\n' "row" "qvtool s" "peer s" "ratio"
