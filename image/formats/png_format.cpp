@@ -244,7 +244,8 @@ void TPNGFileFormatReader::Read(TStream& stream, TPixelGraphic& g, int index) {
   bool complete;
   try {
     complete = ReadRows(r, g, setup.passes);
-    if (complete && h.bitDepth == 2) Expand2Bit(g);
+    // Also after an abort: the rows read so far must hold 4-bit indices like the rest.
+    if (h.bitDepth == 2) Expand2Bit(g);
   } catch (...) {
     g.ProgressEnd();
     throw;

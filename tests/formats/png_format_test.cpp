@@ -344,6 +344,18 @@ TEST(PngRead, TwoBitPalettesAreExpandedToFourBits) {
   EXPECT_EQ(g.GetPixelColor(3, 0), qv::RGB(50, 60, 70));
 }
 
+TEST(PngRead, TwoBitRowsReadBeforeAnAbortAreExpandedToo) {
+  std::vector<uint8_t> plte = {255, 0, 0, 0, 255, 0, 0, 0, 255, 50, 60, 70};
+  std::vector<std::vector<uint8_t>> rows(8, std::vector<uint8_t>{0x1B, 0xD0});
+  auto bytes = MakePng(6, 8, 2, 3, rows, {{"PLTE", plte}});
+  qv::TPixelGraphic g;
+  g.OnProgress = [](qv::TPixelGraphic*, int32_t step, int32_t, bool& abort) { abort = step == 2; };
+  qvtest::LoadBytes(g, bytes);
+  const uint32_t expected[] = {0, 1, 2, 3, 3, 1};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(g.GetPixel(x, y), y <= 2 ? expected[x] : 0) << x << "," << y;
+}
+
 TEST(PngRead, InterlacedFilesReportEveryPassOfEveryRow) {
   if (!qvtest::CorpusAvailable()) GTEST_SKIP() << "no corpus";
   for (bool interlaced : {false, true}) {
