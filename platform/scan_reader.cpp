@@ -12,6 +12,8 @@ namespace {
 constexpr int kMaxSide = 65535;
 constexpr int kMaxFrames = 3;
 constexpr SANE_Int kMaxRowBytes = 1 << 24;
+// A blocking driver that keeps answering "nothing yet" has stopped working.
+constexpr int kMaxIdleReads = 100000;
 
 struct FrameLayout {
   SANE_Frame format;
@@ -66,17 +68,19 @@ void ConvertRow(const uint8_t* row, const FrameLayout& f, uint8_t* rgb) {
 }
 
 // Reads one frame's rows; `step` counts rows over all frames for the progress events.
-TScanStatus ReadFrame(SANE_Handle handle, const FrameLayout& f, int max, int* step, TPixelGraphic& progress,
-                      TScanImage& image) {
+TScanStatus ReadFrame(const TSaneCalls& driver, const FrameLayout& f, int max, int* step,
+                      TPixelGraphic& progress, TScanImage& image) {
   std::vector<uint8_t> row(f.rowBytes);
   size_t filled = 0;
-  int y = 0;
+  int y = 0, idle = 0;
   for (;;) {
     SANE_Int length = 0;
-    SANE_Status s = sane_read(handle, row.data() + filled, SANE_Int(row.size() - filled), &length);
+    SANE_Status s = driver.read(row.data() + filled, SANE_Int(row.size() - filled), &length);
     if (s == SANE_STATUS_EOF) return TScanStatus::ssAcquired;
     if (s != SANE_STATUS_GOOD) return StatusOf(s);
     if (length < 0 || size_t(length) > row.size() - filled) return TScanStatus::ssFailed;
+    if (length == 0 && ++idle > kMaxIdleReads) return TScanStatus::ssFailed;
+    if (length > 0) idle = 0;
     filled += size_t(length);
     if (filled < row.size()) continue;
     filled = 0;
@@ -84,25 +88,25 @@ TScanStatus ReadFrame(SANE_Handle handle, const FrameLayout& f, int max, int* st
     if (!image.EnsureRow(y)) return TScanStatus::ssFailed;
     ConvertRow(row.data(), f, image.Row(y++));
     if (progress.Progress((*step)++, max)) {
-      sane_cancel(handle);
+      driver.cancel();
       return TScanStatus::ssCanceled;
     }
   }
 }
 
-TScanStatus ReadFrames(SANE_Handle handle, TPixelGraphic& progress, TScanImage& image) {
+TScanStatus ReadFrames(const TSaneCalls& driver, TPixelGraphic& progress, TScanImage& image) {
   int step = 0;
   for (int frame = 0; frame < kMaxFrames; ++frame) {
-    SANE_Status s = sane_start(handle);
+    SANE_Status s = driver.start();
     if (s != SANE_STATUS_GOOD) return StatusOf(s);
     SANE_Parameters p;
     FrameLayout f;
-    if (sane_get_parameters(handle, &p) != SANE_STATUS_GOOD || !Layout(p, &f)) return TScanStatus::ssFailed;
+    if (driver.parameters(&p) != SANE_STATUS_GOOD || !Layout(p, &f)) return TScanStatus::ssFailed;
     if (frame == 0) image.SetWidth(f.width);
     else if (f.width != image.Width()) return TScanStatus::ssFailed;
     bool single = f.format == SANE_FRAME_RGB || f.format == SANE_FRAME_GRAY;
     int max = f.lines > 0 ? f.lines * (single ? 1 : 3) : 0;
-    TScanStatus r = ReadFrame(handle, f, max, &step, progress, image);
+    TScanStatus r = ReadFrame(driver, f, max, &step, progress, image);
     if (r != TScanStatus::ssAcquired) return r;
     if (p.last_frame) return image.Height() > 0 ? TScanStatus::ssAcquired : TScanStatus::ssFailed;
   }
@@ -139,9 +143,16 @@ void TScanImage::CopyTo(TPixelGraphic& target) const {
   target.Changed();
 }
 
-TScanStatus ReadScan(SANE_Handle handle, TPixelGraphic& progress, TScanImage& image) {
+TSaneCalls TSaneCalls::Of(SANE_Handle handle) {
+  return {[handle] { return sane_start(handle); },
+          [handle](SANE_Parameters* p) { return sane_get_parameters(handle, p); },
+          [handle](SANE_Byte* data, SANE_Int max, SANE_Int* length) { return sane_read(handle, data, max, length); },
+          [handle] { sane_cancel(handle); }};
+}
+
+TScanStatus ReadScan(const TSaneCalls& driver, TPixelGraphic& progress, TScanImage& image) {
   progress.ProgressStart();
-  TScanStatus result = ReadFrames(handle, progress, image);
+  TScanStatus result = ReadFrames(driver, progress, image);
   progress.ProgressEnd();
   return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <sane/sane.h>
@@ -30,8 +31,18 @@ class TScanImage {
   std::vector<uint8_t> rgb_;
 };
 
+// The four driver calls a scan makes; a test can stand in for a driver with them.
+struct TSaneCalls {
+  std::function<SANE_Status()> start;
+  std::function<SANE_Status(SANE_Parameters*)> parameters;
+  std::function<SANE_Status(SANE_Byte*, SANE_Int, SANE_Int*)> read;
+  std::function<void()> cancel;
+
+  static TSaneCalls Of(SANE_Handle handle);
+};
+
 // Starts the scan and reads every frame into `image`. Progress and abort go through the
 // graphic's progress events; an abort cancels the scan.
-TScanStatus ReadScan(SANE_Handle handle, TPixelGraphic& progress, TScanImage& image);
+TScanStatus ReadScan(const TSaneCalls& driver, TPixelGraphic& progress, TScanImage& image);
 
 }  // namespace qv

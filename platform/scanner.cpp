@@ -88,7 +88,7 @@ TScanStatus TScanner::Acquire(TPixelGraphic& target) {
   }
 
   TScanImage image;
-  TScanStatus result = ReadScan(device->Handle(), target, image);
+  TScanStatus result = ReadScan(TSaneCalls::Of(device->Handle()), target, image);
   if (result != TScanStatus::ssAcquired) return result;
   try {
     image.CopyTo(target);

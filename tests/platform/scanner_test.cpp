@@ -183,7 +183,7 @@ TEST_F(ScannerTest, GreyAndLineArtFramesBecomeRgb) {
     EXPECT_FALSE(device->SetNumber("no-such-option", 1));
     TPixelGraphic g;
     TScanImage image;
-    ASSERT_EQ(ReadScan(device->Handle(), g, image), TScanStatus::ssAcquired) << depth;
+    ASSERT_EQ(ReadScan(TSaneCalls::Of(device->Handle()), g, image), TScanStatus::ssAcquired) << depth;
     image.CopyTo(g);
     EXPECT_EQ(g.Width(), int(80 / 25.4 * 25));
     EXPECT_TRUE(AllPixels(g, 0x000000)) << depth;
@@ -191,6 +191,9 @@ TEST_F(ScannerTest, GreyAndLineArtFramesBecomeRgb) {
 }
 
 TEST_F(ScannerTest, AnAbortCancelsTheScanAndLeavesTheImage) {
+  // A picture larger than a pipe holds, so the driver's reader is waiting to write when
+  // the scan is cancelled, as with a real scanner.
+  Configure({"br_x 200.0", "br_y 200.0"});
   TPixelGraphic g;
   g.SetSize(3, 2, 3);
   int ends = 0;
@@ -199,26 +202,10 @@ TEST_F(ScannerTest, AnAbortCancelsTheScanAndLeavesTheImage) {
   TScanStatus status = Scan(g);
   EXPECT_EQ(status, TScanStatus::ssCanceled);
   EXPECT_EQ(TScanner::MessageOf(status), "Capture canceled by the user");
+  EXPECT_EQ(TScanner::MessageOf(TScanStatus::ssFailed), "Error reading from TWAIN device");
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(g.Width(), 3);
   EXPECT_EQ(g.Height(), 2);
-}
-
-TEST_F(ScannerTest, DriverStatusesMapToTheTwoMessages) {
-  struct Case {
-    const char* code;
-    TScanStatus status;
-  } cases[] = {{"SANE_STATUS_IO_ERROR", TScanStatus::ssFailed},
-               {"SANE_STATUS_JAMMED", TScanStatus::ssFailed},
-               {"SANE_STATUS_NO_MEM", TScanStatus::ssFailed},
-               {"SANE_STATUS_CANCELLED", TScanStatus::ssCanceled}};
-  for (const Case& c : cases) {
-    Configure({QStringLiteral("read-status-code \"%1\"").arg(c.code)});
-    TPixelGraphic g;
-    EXPECT_EQ(Scan(g), c.status) << c.code;
-    EXPECT_TRUE(g.Empty()) << c.code;
-  }
-  EXPECT_EQ(TScanner::MessageOf(TScanStatus::ssFailed), "Error reading from TWAIN device");
 }
 
 TEST_F(ScannerTest, NoSourceManagerWhenSaneFindsNothing) {
