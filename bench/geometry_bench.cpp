@@ -52,8 +52,12 @@ void Stretch(benchmark::State& state, int w, int h) {
   state.SetLabel(names[state.range(0)]);
 }
 
-void BM_Stretch6000x4000To1500x1000(benchmark::State& state) { Stretch(state, 1500, 1000); }
-void BM_Stretch6000x4000To12000x8000(benchmark::State& state) { Stretch(state, 12000, 8000); }
+void BM_Stretch6000x4000To1500x1000(benchmark::State& state) {
+  Stretch(state, 1500, 1000);
+}
+void BM_Stretch6000x4000To12000x8000(benchmark::State& state) {
+  Stretch(state, 12000, 8000);
+}
 
 void BM_Rotate30Bilinear(benchmark::State& state) {
   qv::TPixelGraphic& source = Photo();
@@ -87,8 +91,14 @@ void BM_OptimizePaletteOnly(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Stretch6000x4000To1500x1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Stretch6000x4000To12000x8000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Stretch6000x4000To1500x1000)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Stretch6000x4000To12000x8000)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Rotate30Bilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptimizedDithered252)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptimizePaletteOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

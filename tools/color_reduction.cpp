@@ -17,8 +17,8 @@ struct TPaletteChoice {
 };
 
 const TPaletteChoice kPalettes[] = {
-    {"bw", qv::pBlackWhite, 1},   {"gray4", qv::pGray4, 4},        {"gray16", qv::pGray16, 4},
-    {"gray256", qv::pGray256, 8}, {"sys16", qv::pSys16, 4},        {"216", qv::pSpecial216, 8},
+    {"bw", qv::pBlackWhite, 1},   {"gray4", qv::pGray4, 4},    {"gray16", qv::pGray16, 4},
+    {"gray256", qv::pGray256, 8}, {"sys16", qv::pSys16, 4},    {"216", qv::pSpecial216, 8},
     {"252", qv::pSpecial252, 8},  {"optimized", qv::pNone, 8},
 };
 

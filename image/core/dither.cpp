@@ -11,23 +11,34 @@ namespace {
 // Limit M and soft flag S of the automatic setting, by how coarse each palette is.
 int AutoErrorLimit(TPaletteIdent ident) {
   switch (ident) {
-    case pBlackWhite: return 255;
+    case pBlackWhite:
+      return 255;
     case pSysGray4:
     case pSys16:
-    case pGray4: return 128;
-    case pGray236: return 3;
-    case pGray256: return 2;
+    case pGray4:
+      return 128;
+    case pGray236:
+      return 3;
+    case pGray256:
+      return 2;
     case pSpecial125:
-    case pSpecial252: return 104;
-    case pSpecial216: return 86;
-    default: return 32;
+    case pSpecial252:
+      return 104;
+    case pSpecial216:
+      return 86;
+    default:
+      return 32;
   }
 }
 
 // The accumulated error of one channel, stored times 16, rounded half away from zero.
-int ScaledError(int32_t e) { return e >= 0 ? (e + 8) / 16 : -((8 - e) / 16); }
+int ScaledError(int32_t e) {
+  return e >= 0 ? (e + 8) / 16 : -((8 - e) / 16);
+}
 
-int Clamp255(int v) { return std::clamp(v, 0, 255); }
+int Clamp255(int v) {
+  return std::clamp(v, 0, 255);
+}
 
 }  // namespace
 

@@ -36,7 +36,9 @@ void ReverseRow(uint8_t* row, int width, int bitCountNum) {
         std::swap_ranges(row + 3 * static_cast<size_t>(x), row + 3 * static_cast<size_t>(x) + 3,
                          row + 3 * static_cast<size_t>(y));
       break;
-    case 2: std::reverse(row, row + width); break;
+    case 2:
+      std::reverse(row, row + width);
+      break;
     case 1:
       for (int x = 0, y = width - 1; x < y; ++x, --y) {
         int vx = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
@@ -44,7 +46,8 @@ void ReverseRow(uint8_t* row, int width, int bitCountNum) {
         if (vx == vy) continue;
         auto put = [row](int at, int v) {
           uint8_t& b = row[at >> 1];
-          b = (at & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | (v << 4));
+          b = (at & 1) ? static_cast<uint8_t>((b & 0xF0) | v)
+                       : static_cast<uint8_t>((b & 0x0F) | (v << 4));
         };
         put(x, vy);
         put(y, vx);
@@ -52,7 +55,8 @@ void ReverseRow(uint8_t* row, int width, int bitCountNum) {
       break;
     default:
       for (int x = 0, y = width - 1; x < y; ++x, --y) {
-        uint8_t mx = static_cast<uint8_t>(0x80 >> (x & 7)), my = static_cast<uint8_t>(0x80 >> (y & 7));
+        uint8_t mx = static_cast<uint8_t>(0x80 >> (x & 7)),
+                my = static_cast<uint8_t>(0x80 >> (y & 7));
         bool bx = row[x >> 3] & mx, by = row[y >> 3] & my;
         if (bx == by) continue;
         row[x >> 3] ^= mx;

@@ -51,7 +51,9 @@ int Distance(TRGB a, int r, int g, int b) {
 // corners decide.
 bool Dominates(TRGB i, TRGB j, const int lo[3], const int hi[3], bool orEqual) {
   for (int corner = 0; corner < 8; ++corner) {
-    int r = corner & 1 ? hi[0] : lo[0], g = corner & 2 ? hi[1] : lo[1], b = corner & 4 ? hi[2] : lo[2];
+    int r = corner & 1 ? hi[0] : lo[0];
+    int g = corner & 2 ? hi[1] : lo[1];
+    int b = corner & 4 ? hi[2] : lo[2];
     int di = Distance(i, r, g, b), dj = Distance(j, r, g, b);
     if (orEqual ? di > dj : di >= dj) return false;
   }

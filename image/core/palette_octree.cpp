@@ -87,9 +87,8 @@ TPaletteOctree::Node* TPaletteOctree::PickReducible() {
 
 TPaletteOctree::Node* TPaletteOctree::DeepestBranching(Node* node, Node* best) const {
   if (node->leaf) return best;
-  if (node->children >= 2 &&
-      (!best || node->depth > best->depth ||
-       (node->depth == best->depth && node->Key() < best->Key())))
+  if (node->children >= 2 && (!best || node->depth > best->depth ||
+                              (node->depth == best->depth && node->Key() < best->Key())))
     best = node;
   for (auto& c : node->child)
     if (c) best = DeepestBranching(c.get(), best);

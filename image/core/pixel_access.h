@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/core/exceptions.h"
@@ -26,7 +27,8 @@ class TSourcePixels {
     // An index past the palette is an error, as GetPixelColor reports it.
     bool identity = g.PaletteIdent() == pTrueColor;
     valid_ = identity ? 256 : std::min(g.PaletteCount(), 256);
-    for (int i = 0; i < valid_; ++i) palette_[i] = identity ? static_cast<TRGB>(i) : g.PaletteEntry(i);
+    for (int i = 0; i < valid_; ++i)
+      palette_[i] = identity ? static_cast<TRGB>(i) : g.PaletteEntry(i);
   }
 
   int Width() const { return width_; }
@@ -38,9 +40,12 @@ class TSourcePixels {
   }
   uint32_t Index(const uint8_t* row, int x) const {
     switch (bitCountNum_) {
-      case 0: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-      case 1: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-      default: return row[x];
+      case 0:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+      case 1:
+        return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+      default:
+        return row[x];
     }
   }
   TRGB PaletteColor(uint32_t index) const {
@@ -85,8 +90,7 @@ class TSourcePixels {
 // buffers for one operation and frees them on every path.
 class TColorWriter {
  public:
-  explicit TColorWriter(TPixelGraphic& target)
-      : t_(target), bitCountNum_(target.BitCountNum()) {
+  explicit TColorWriter(TPixelGraphic& target) : t_(target), bitCountNum_(target.BitCountNum()) {
     dither_ = bitCountNum_ != 3 && target.Dither;
     if (dither_)
       target.PrepareDither();
@@ -133,16 +137,19 @@ class TColorWriter {
     switch (bitCountNum_) {
       case 0: {
         uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-        row_[x >> 3] = v == 1 ? (row_[x >> 3] | mask) : (row_[x >> 3] & static_cast<uint8_t>(~mask));
+        row_[x >> 3] =
+            v == 1 ? (row_[x >> 3] | mask) : (row_[x >> 3] & static_cast<uint8_t>(~mask));
         break;
       }
       case 1: {
         uint8_t& b = row_[x >> 1];
         uint8_t n = v & 0x0F;
-        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | n) : static_cast<uint8_t>((b & 0x0F) | (n << 4));
+        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | n)
+                    : static_cast<uint8_t>((b & 0x0F) | (n << 4));
         break;
       }
-      default: row_[x] = static_cast<uint8_t>(v);
+      default:
+        row_[x] = static_cast<uint8_t>(v);
     }
   }
 
@@ -152,5 +159,17 @@ class TColorWriter {
   int y_ = 0;
   uint8_t* row_ = nullptr;
 };
+
+// Reading from the graphic being written would see half-written rows: copy it first.
+inline std::unique_ptr<TPixelGraphic> SnapshotIfSame(TPixelGraphic& target, TPixelGraphic& source) {
+  if (&target != &source) return nullptr;
+  auto copy = std::make_unique<TPixelGraphic>();
+  copy->Assign(&source);
+  return copy;
+}
+
+inline bool HasPixels(TPixelGraphic& g) {
+  return g.Width() > 0 && g.Height() > 0 && g.Bits();
+}
 
 }  // namespace qv

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <string>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "image/core/exceptions.h"
 #include "image/core/messages.h"
@@ -55,7 +55,9 @@ double NormalizeAngle(double angle) {
   return angle;
 }
 
-bool QuarterTurn(double normalized) { return std::fmod(normalized, 90) == 0; }
+bool QuarterTurn(double normalized) {
+  return std::fmod(normalized, 90) == 0;
+}
 
 struct TRange {
   int64_t lo, hi;  // inclusive
@@ -64,10 +66,16 @@ struct TRange {
 // The sampling of one RotateRect call.
 class TRotator {
  public:
-  TRotator(TPixelGraphic& target, TPixelGraphic& source, double angle, double dstCX,
-           double dstCY, double srcCX, double srcCY, TRange srcCols, TRange srcRows)
-      : target_(target), src_(source), dstCX_(dstCX), dstCY_(dstCY), srcCX_(srcCX),
-        srcCY_(srcCY), cols_(srcCols), rows_(srcRows) {
+  TRotator(TPixelGraphic& target, TPixelGraphic& source, double angle, double dstCX, double dstCY,
+           double srcCX, double srcCY, TRange srcCols, TRange srcRows)
+      : target_(target),
+        src_(source),
+        dstCX_(dstCX),
+        dstCY_(dstCY),
+        srcCX_(srcCX),
+        srcCY_(srcCY),
+        cols_(srcCols),
+        rows_(srcRows) {
     double theta = angle * std::numbers::pi / 180;
     cos_ = std::cos(theta);
     sin_ = std::sin(theta);
@@ -172,15 +180,6 @@ class TRotator {
   double cos_ = 1, sin_ = 0;
 };
 
-std::unique_ptr<TPixelGraphic> SnapshotIfSame(TPixelGraphic& target, TPixelGraphic& source) {
-  if (&target != &source) return nullptr;
-  auto copy = std::make_unique<TPixelGraphic>();
-  copy->Assign(&source);
-  return copy;
-}
-
-bool HasPixels(TPixelGraphic& g) { return g.Width() > 0 && g.Height() > 0 && g.Bits(); }
-
 }  // namespace
 
 void TPixelGraphic::RotateRect(double dstCX, double dstCY, TPixelGraphic& source, int srcLeft,
@@ -191,8 +190,10 @@ void TPixelGraphic::RotateRect(double dstCX, double dstCY, TPixelGraphic& source
   if (srcW <= 0 || srcH <= 0 || !HasPixels(*this) || !HasPixels(source)) return;
   auto snapshot = SnapshotIfSame(*this, source);
   TPixelGraphic& from = snapshot ? *snapshot : source;
-  TRange cols{std::max<int64_t>(0, srcLeft), std::min<int64_t>(int64_t{srcLeft} + srcW - 1, from.Width() - 1)};
-  TRange rows{std::max<int64_t>(0, srcTop), std::min<int64_t>(int64_t{srcTop} + srcH - 1, from.Height() - 1)};
+  TRange cols{std::max<int64_t>(0, srcLeft),
+              std::min<int64_t>(int64_t{srcLeft} + srcW - 1, from.Width() - 1)};
+  TRange rows{std::max<int64_t>(0, srcTop),
+              std::min<int64_t>(int64_t{srcTop} + srcH - 1, from.Height() - 1)};
   TRotator rotator(*this, from, angle, dstCX, dstCY, srcCX, srcCY, cols, rows);
 
   // The target box spans the rotated corners of the source rectangle.
@@ -251,7 +252,8 @@ void TPixelGraphic::Rotate(bool resize, TPixelGraphic& source, double angle) {
       auto newH = static_cast<int64_t>(std::ceil(maxY) - std::floor(minY));
       CheckImageSize(newW, newH, BitCount());
       if (newW > INT32_MAX || newH > INT32_MAX)
-        throw EPGInvalidSize(FormatMessage1(27, std::to_string(newW) + " x " + std::to_string(newH)));
+        throw EPGInvalidSize(
+            FormatMessage1(27, std::to_string(newW) + " x " + std::to_string(newH)));
       SetSize(static_cast<int>(newW), static_cast<int>(newH), n);
       RotateRect(width_ / 2, height_ / 2, from, 0, 0, w, h, w / 2, h / 2, angle);
     }

@@ -12,24 +12,21 @@ namespace qv {
 
 namespace {
 
-// Reading from the graphic being written would see half-written rows: copy it first.
-std::unique_ptr<TPixelGraphic> SnapshotIfSame(TPixelGraphic& target, TPixelGraphic& source) {
-  if (&target != &source) return nullptr;
-  auto copy = std::make_unique<TPixelGraphic>();
-  copy->Assign(&source);
-  return copy;
-}
-
-bool HasPixels(TPixelGraphic& g) { return g.Width() > 0 && g.Height() > 0 && g.Bits(); }
-
 // The scaled copy of one target rectangle. A source row is first resampled across (the sum
 // of its weighted columns divided by the horizontal divisor), then the rows are combined.
 class TStretcher {
  public:
   TStretcher(TPixelGraphic& target, TPixelGraphic& source, TStretchAxis cols, int x0,
              TStretchAxis rows, int y0)
-      : target_(target), src_(source), cols_(std::move(cols)), rows_(std::move(rows)),
-        x0_(x0), y0_(y0), n_(cols_.taps.size()), divH_(cols_.divisor), divV_(rows_.divisor) {
+      : target_(target),
+        src_(source),
+        cols_(std::move(cols)),
+        rows_(std::move(rows)),
+        x0_(x0),
+        y0_(y0),
+        n_(cols_.taps.size()),
+        divH_(cols_.divisor),
+        divV_(rows_.divisor) {
     srcX0_ = INT32_MAX;
     srcX1_ = -1;
     for (const auto& t : cols_.taps)
@@ -112,8 +109,10 @@ class TStretcher {
     if (rt.last == rt.first + 1) {  // two rows: the common case of interpolation
       const uint8_t* a = Resampled(rt.first);
       const uint8_t* b = Resampled(rt.last);
-      const uint64_t wa = static_cast<uint64_t>(rt.firstWeight), wb = static_cast<uint64_t>(rt.lastWeight);
-      for (size_t k = 0; k < 3 * n_; ++k) combined_[k] = static_cast<uint8_t>(divV_(wa * a[k] + wb * b[k]));
+      const uint64_t wa = static_cast<uint64_t>(rt.firstWeight),
+                     wb = static_cast<uint64_t>(rt.lastWeight);
+      for (size_t k = 0; k < 3 * n_; ++k)
+        combined_[k] = static_cast<uint8_t>(divV_(wa * a[k] + wb * b[k]));
       return combined_.data();
     }
     std::fill(totals_.begin(), totals_.end(), 0);
@@ -166,7 +165,8 @@ void TPixelGraphic::CopyRect(int dstX, int dstY, int dstW, int dstH, TPixelGraph
   const int64_t y0 = std::max<int64_t>(dstY, 0);
   const int64_t y1 = std::min<int64_t>(int64_t{dstY} + dstH - 1, height_ - 1);
   const int64_t x0 = std::max<int64_t>({dstX, 0, -shiftX});
-  const int64_t x1 = std::min<int64_t>({int64_t{dstX} + dstW - 1, width_ - 1, src.Width() - 1 - shiftX});
+  const int64_t x1 =
+      std::min<int64_t>({int64_t{dstX} + dstW - 1, width_ - 1, src.Width() - 1 - shiftX});
   if (x0 > x1) {
     Changed();
     return;
@@ -185,7 +185,8 @@ void TPixelGraphic::CopyRect(int dstX, int dstY, int dstW, int dstH, TPixelGraph
                                        static_cast<int>(x1 + shiftX), scratch);
         if (direct) {
           // Whole spans move at once; these rows report no progress.
-          std::memmove(ScanLine(static_cast<int>(y)) + 3 * x0, in, 3 * static_cast<size_t>(x1 - x0 + 1));
+          std::memmove(ScanLine(static_cast<int>(y)) + 3 * x0, in,
+                       3 * static_cast<size_t>(x1 - x0 + 1));
           continue;
         }
         bool reversed = writer.Reversed();

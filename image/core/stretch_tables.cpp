@@ -6,9 +6,12 @@ TStretchMethod ChooseStretchMethod(TStretchMode mode, int64_t sourceLength, int6
   if (sourceLength == targetLength) return TStretchMethod::OneToOne;
   bool shrinking = targetLength < sourceLength;
   switch (mode) {
-    case smFast: return TStretchMethod::Nearest;
-    case smMedium: return shrinking ? TStretchMethod::Interpolate : TStretchMethod::Cover;
-    default: return shrinking ? TStretchMethod::Cover : TStretchMethod::Interpolate;
+    case smFast:
+      return TStretchMethod::Nearest;
+    case smMedium:
+      return shrinking ? TStretchMethod::Interpolate : TStretchMethod::Cover;
+    default:
+      return shrinking ? TStretchMethod::Cover : TStretchMethod::Interpolate;
   }
 }
 
@@ -90,10 +93,18 @@ TStretchAxis BuildStretchAxis(TStretchMethod method, int64_t sourceStart, int64_
   for (int64_t t = lo; t <= hi; ++t) {
     int64_t k = t - targetStart;
     switch (method) {
-      case TStretchMethod::OneToOne: a.taps.push_back(builder.OneToOne(k)); break;
-      case TStretchMethod::Nearest: a.taps.push_back(builder.Nearest(k)); break;
-      case TStretchMethod::Interpolate: a.taps.push_back(builder.Interpolate(k)); break;
-      case TStretchMethod::Cover: a.taps.push_back(builder.Cover(k)); break;
+      case TStretchMethod::OneToOne:
+        a.taps.push_back(builder.OneToOne(k));
+        break;
+      case TStretchMethod::Nearest:
+        a.taps.push_back(builder.Nearest(k));
+        break;
+      case TStretchMethod::Interpolate:
+        a.taps.push_back(builder.Interpolate(k));
+        break;
+      case TStretchMethod::Cover:
+        a.taps.push_back(builder.Cover(k));
+        break;
     }
   }
   return a;

@@ -39,7 +39,9 @@ void PrepareResolution(TPixelGraphic& copy, TPixelGraphic& source, TColorResolut
       copy.SetBitCountNum(2);
       OptimizePalette(copy, source, 252, true);
       break;
-    case crTrueColor: copy.SetBitCountNum(3); break;
+    case crTrueColor:
+      copy.SetBitCountNum(3);
+      break;
   }
 }
 

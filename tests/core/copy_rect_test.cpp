@@ -26,9 +26,11 @@ TRGB Expected(TPixelGraphic& source, TRGB background, const TCopyCase& c, int x,
 
 TEST(CopyRect, ClipsAgainstTargetAndSource) {
   const TCopyCase cases[] = {
-      {0, 0, 4, 3, 0, 0},    {1, 1, 4, 3, 0, 0},     {-2, -1, 6, 5, 0, 0},  {0, 0, 5, 4, -1, -2},
-      {3, 2, 10, 10, 2, 1},  {0, 0, 2, 2, 3, 2},     {0, 0, 5, 4, 7, 0},    {-100, 0, 5, 4, 0, 0},
-      {2, 0, 1, 1, 0, 0},    {0, 0, 1000, 1000, -500, -500},
+      {0, 0, 4, 3, 0, 0},   {1, 1, 4, 3, 0, 0},
+      {-2, -1, 6, 5, 0, 0}, {0, 0, 5, 4, -1, -2},
+      {3, 2, 10, 10, 2, 1}, {0, 0, 2, 2, 3, 2},
+      {0, 0, 5, 4, 7, 0},   {-100, 0, 5, 4, 0, 0},
+      {2, 0, 1, 1, 0, 0},   {0, 0, 1000, 1000, -500, -500},
   };
   for (int srcBits : {3, 2, 1})
     for (const auto& c : cases) {
@@ -98,7 +100,8 @@ TEST(CopyRect, OverlappingCopyWithinOneGraphic) {
     g.CopyRect(1, 1, 5, 4, g, 0, 0);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 6; ++x) {
-        TRGB want = x >= 1 && y >= 1 ? before.GetPixelColor(x - 1, y - 1) : before.GetPixelColor(x, y);
+        TRGB want =
+            x >= 1 && y >= 1 ? before.GetPixelColor(x - 1, y - 1) : before.GetPixelColor(x, y);
         ASSERT_EQ(g.GetPixelColor(x, y), want) << bits << " " << x << "," << y;
       }
   }

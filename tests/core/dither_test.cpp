@@ -10,7 +10,9 @@ using namespace qv;
 
 namespace {
 
-TRGB Gray(int v) { return RGB(v, v, v); }
+TRGB Gray(int v) {
+  return RGB(v, v, v);
+}
 
 // A 2 x 1 graphic with black and white entries; the settings choose the limit table.
 struct TLimitProbe {
@@ -69,7 +71,9 @@ void CheckTable(const TLimitProbe& probe, int (*expected)(int), const char* name
   for (int e = -55; e <= 55; ++e) EXPECT_EQ(probe.Observe(e), expected(e)) << name << " e=" << e;
 }
 
-int Mirror(int e, int (*positive)(int)) { return e < 0 ? -positive(-e) : positive(e); }
+int Mirror(int e, int (*positive)(int)) {
+  return e < 0 ? -positive(-e) : positive(e);
+}
 
 }  // namespace
 
@@ -92,14 +96,17 @@ TEST(DitherErrorLimit, LimitTwoSoft) {
 TEST(DitherErrorLimit, HardAndSoftLimits) {
   TLimitProbe hard;
   hard.limit = 10;
-  CheckTable(hard, [](int e) { return Mirror(e, [](int v) { return std::min(v, 10); }); }, "10 hard");
+  CheckTable(
+      hard, [](int e) { return Mirror(e, [](int v) { return std::min(v, 10); }); }, "10 hard");
   TLimitProbe none;
   none.limit = 255;
-  CheckTable(none, [](int e) { return e; }, "255 hard");
+  CheckTable(
+      none, [](int e) { return e; }, "255 hard");
   TLimitProbe zero;
   zero.limit = 0;
   zero.soft = true;
-  CheckTable(zero, [](int) { return 0; }, "0 soft");
+  CheckTable(
+      zero, [](int) { return 0; }, "0 soft");
 }
 
 TEST(DitherErrorLimit, AutomaticLimitFollowsThePaletteIdentity) {
@@ -109,16 +116,17 @@ TEST(DitherErrorLimit, AutomaticLimitFollowsThePaletteIdentity) {
   unknown.limit = 200;  // ignored when automatic
   CheckTable(
       unknown,
-      [](int e) {
-        return Mirror(e, [](int v) { return v < 16 ? v : v <= 48 ? v / 2 + 8 : 32; });
-      },
+      [](int e) { return Mirror(e, [](int v) { return v < 16    ? v
+                                                      : v <= 48 ? v / 2 + 8
+                                                                : 32; }); },
       "auto unknown");
   // Black and white: limit 255, soft only from 127 on, so small errors pass unchanged.
   TLimitProbe bw;
   bw.ident = pBlackWhite;
   bw.autoLimit = true;
   bw.limit = 3;
-  CheckTable(bw, [](int e) { return e; }, "auto black and white");
+  CheckTable(
+      bw, [](int e) { return e; }, "auto black and white");
 }
 
 TEST(DitherPixel, OddRowsRunRightToLeft) {

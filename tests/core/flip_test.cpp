@@ -34,12 +34,14 @@ TEST(Flip, BothDirectionsAtEveryDepth) {
       g.FlipHorizontal();
       for (int y = 0; y < s[1]; ++y)
         for (int x = 0; x < s[0]; ++x)
-          ASSERT_EQ(g.GetPixel(x, y), before.GetPixel(s[0] - 1 - x, y)) << bits << " h " << x << "," << y;
+          ASSERT_EQ(g.GetPixel(x, y), before.GetPixel(s[0] - 1 - x, y))
+              << bits << " h " << x << "," << y;
       g.Assign(&before);
       g.FlipVertical();
       for (int y = 0; y < s[1]; ++y)
         for (int x = 0; x < s[0]; ++x)
-          ASSERT_EQ(g.GetPixel(x, y), before.GetPixel(x, s[1] - 1 - y)) << bits << " v " << x << "," << y;
+          ASSERT_EQ(g.GetPixel(x, y), before.GetPixel(x, s[1] - 1 - y))
+              << bits << " v " << x << "," << y;
     }
 }
 

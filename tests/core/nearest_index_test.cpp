@@ -14,7 +14,9 @@ using namespace qv;
 
 namespace {
 
-TRGB Gray(int v) { return RGB(v, v, v); }
+TRGB Gray(int v) {
+  return RGB(v, v, v);
+}
 
 int Distance(TRGB a, TRGB b) {
   int dr = int(GetRValue(a)) - int(GetRValue(b)), dg = int(GetGValue(a)) - int(GetGValue(b)),
@@ -51,22 +53,31 @@ TEST(NearestIndex, ArithmeticIdentities) {
       {pSpecial125, true, Gray(224), 124},  // 224 counts as 225: level 4 in every channel
       {pSpecial125, true, Gray(223), 93},   // level 3: 25 x 3 + 5 x 3 + 3
       {pSpecial125, true, RGB(33, 96, 160), 25 + 5 + 2},
-      {pBlackWhite, true, RGB(127, 128, 127), 0},  // luminance 382
-      {pBlackWhite, true, RGB(127, 128, 128), 1},  // luminance 383
+      {pBlackWhite, true, RGB(127, 128, 127), 0},   // luminance 382
+      {pBlackWhite, true, RGB(127, 128, 128), 1},   // luminance 383
       {pBlackWhite, false, RGB(128, 128, 127), 1},  // sum 383
       {pBlackWhite, false, RGB(128, 127, 127), 0},  // sum 382
-      {pSysGray4, true, Gray(64), 0},   {pSysGray4, true, Gray(65), 1},
-      {pSysGray4, true, Gray(160), 1},  {pSysGray4, true, Gray(161), 2},
-      {pSysGray4, true, Gray(223), 2},  {pSysGray4, true, Gray(224), 3},
-      {pGray4, true, Gray(42), 0},      {pGray4, true, Gray(43), 1},
-      {pGray4, true, Gray(255), 3},     {pGray16, true, Gray(8), 0},
-      {pGray16, true, Gray(9), 1},      {pGray16, true, Gray(255), 15},
-      {pGray256, true, Gray(77), 77},   {pGray256, false, RGB(0, 0, 200), 67},
+      {pSysGray4, true, Gray(64), 0},
+      {pSysGray4, true, Gray(65), 1},
+      {pSysGray4, true, Gray(160), 1},
+      {pSysGray4, true, Gray(161), 2},
+      {pSysGray4, true, Gray(223), 2},
+      {pSysGray4, true, Gray(224), 3},
+      {pGray4, true, Gray(42), 0},
+      {pGray4, true, Gray(43), 1},
+      {pGray4, true, Gray(255), 3},
+      {pGray16, true, Gray(8), 0},
+      {pGray16, true, Gray(9), 1},
+      {pGray16, true, Gray(255), 15},
+      {pGray256, true, Gray(77), 77},
+      {pGray256, false, RGB(0, 0, 200), 67},
       {pGray256, true, RGB(0, 0, 200), 23},
       {pSpecial216, true, RGB(26, 27, 255), 0 * 36 + 1 * 6 + 5},
       {pSpecial216, true, RGB(128, 127, 0), 2 * 36 + 2 * 6},
-      {pSys16, true, Gray(192), 7},     {pSys16, true, Gray(255), 15},
-      {pSys16, true, Gray(100), 8},     {pSys16, true, RGB(200, 50, 50), 9},
+      {pSys16, true, Gray(192), 7},
+      {pSys16, true, Gray(255), 15},
+      {pSys16, true, Gray(100), 8},
+      {pSys16, true, RGB(200, 50, 50), 9},
       {pSys16, true, RGB(200, 100, 150), 8},  // candidates 7, 8, 13: 8 is closest
   };
   for (const auto& c : cases) {
@@ -100,7 +111,8 @@ TEST(NearestIndex, Gray236TakesTheNearestLevelLowerOnTies) {
       }
       int best = 0;
       for (int i = 1; i < 236; ++i)
-        if (std::abs(3 * int(GetRValue(levels[i])) - l) < std::abs(3 * int(GetRValue(levels[best])) - l))
+        if (std::abs(3 * int(GetRValue(levels[i])) - l) <
+            std::abs(3 * int(GetRValue(levels[best])) - l))
           best = i;
       EXPECT_EQ(g.NearestIndex(c), uint32_t(best)) << l;
     }
@@ -131,7 +143,8 @@ TEST(Special252Candidates, EveryCellListsANearestEntryForEachOfItsColours) {
   for (int cell = 0; cell < 729; ++cell) {
     const int k[3] = {cell / 81, cell / 9 % 9, cell % 9};
     int lo[3], hi[3];
-    for (int a = 0; a < 3; ++a) lo[a] = std::max(0, 32 * k[a] - 16), hi[a] = std::min(255, 32 * k[a] + 15);
+    for (int a = 0; a < 3; ++a)
+      lo[a] = std::max(0, 32 * k[a] - 16), hi[a] = std::min(255, 32 * k[a] + 15);
     const auto& list = Special252Candidates(cell);
     ASSERT_FALSE(list.empty()) << cell;
     ASSERT_TRUE(std::is_sorted(list.begin(), list.end())) << cell;
@@ -142,7 +155,8 @@ TEST(Special252Candidates, EveryCellListsANearestEntryForEachOfItsColours) {
       for (uint8_t i : list) {
         bool allCorners = true;
         for (int corner = 0; corner < 8 && allCorners; ++corner) {
-          TRGB c = RGB(corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]);
+          TRGB c = RGB(corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1],
+                       corner & 4 ? hi[2] : lo[2]);
           allCorners = Distance(palette[i], c) <= Distance(palette[j], c);
         }
         if ((dominated = allCorners)) break;
@@ -168,7 +182,8 @@ TEST(Special252Candidates, NearestIndexMatchesAFullSearch) {
     for (int gr : values)
       for (int b : values) {
         TRGB c = RGB(r, gr, b);
-        ASSERT_EQ(g.NearestIndex(c), uint32_t(BruteNearest(palette, c))) << r << " " << gr << " " << b;
+        ASSERT_EQ(g.NearestIndex(c), uint32_t(BruteNearest(palette, c)))
+            << r << " " << gr << " " << b;
       }
 }
 

@@ -52,7 +52,7 @@ TEST(OptimizePalette, EmptySourceOrNoRoomGivesTheSystemColours) {
   EXPECT_EQ(Entries(target), StandardPalette(pSys16));
   OptimizePalette(target, empty, 4, true);
   EXPECT_EQ(Entries(target), std::vector<TRGB>(StandardPalette(pSys16).begin(),
-                                                StandardPalette(pSys16).begin() + 4));
+                                               StandardPalette(pSys16).begin() + 4));
 }
 
 TEST(OptimizePalette, SystemColoursFollowTheComputedOnes) {
@@ -152,7 +152,8 @@ TEST(OptimizePaletteOctree, FewColoursPassThroughInTreeOrder) {
                 {0, 1, 2, 0, 1});  // entry 3 is unused
   OptimizePalette(target, source, 16, false);
   // Children are visited by the top bits (red 4, green 2, blue 1), darkest branch first.
-  EXPECT_EQ(Entries(target), (std::vector<TRGB>{RGB(50, 60, 70), RGB(10, 10, 200), RGB(200, 10, 10)}));
+  EXPECT_EQ(Entries(target),
+            (std::vector<TRGB>{RGB(50, 60, 70), RGB(10, 10, 200), RGB(200, 10, 10)}));
 }
 
 TEST(OptimizePaletteOctree, MergesNearColoursByWeight) {
@@ -190,7 +191,8 @@ TEST(OptimizePaletteOctree, LowDepthSourcesAndSystemColours) {
   TPixelGraphic source, target;
   source.SetSize(16, 2, 1);
   source.SetPaletteIdent(pGray16);
-  for (int x = 0; x < 16; ++x) source.SetPixel(x, 0, uint32_t(x)), source.SetPixel(x, 1, uint32_t(x));
+  for (int x = 0; x < 16; ++x)
+    source.SetPixel(x, 0, uint32_t(x)), source.SetPixel(x, 1, uint32_t(x));
   OptimizePalette(target, source, 20, true);  // four places for the greys, then 16 system colours
   auto e = Entries(target);
   ASSERT_EQ(e.size(), 20u);

@@ -10,7 +10,9 @@ using namespace qv;
 
 namespace {
 
-TRGB Gray(int v) { return RGB(v, v, v); }
+TRGB Gray(int v) {
+  return RGB(v, v, v);
+}
 
 struct TPaletteSize {
   TPaletteIdent ident;
@@ -20,9 +22,9 @@ struct TPaletteSize {
 }  // namespace
 
 TEST(StandardPalettes, EntryCountsAndDistinctEntries) {
-  const TPaletteSize cases[] = {{pBlackWhite, 2}, {pSysGray4, 4},  {pSys16, 16},
-                                {pGray4, 4},      {pGray16, 16},   {pGray236, 236},
-                                {pGray256, 256},  {pSpecial125, 125}, {pSpecial216, 216},
+  const TPaletteSize cases[] = {{pBlackWhite, 2},  {pSysGray4, 4},     {pSys16, 16},
+                                {pGray4, 4},       {pGray16, 16},      {pGray236, 236},
+                                {pGray256, 256},   {pSpecial125, 125}, {pSpecial216, 216},
                                 {pSpecial252, 252}};
   for (const auto& c : cases) {
     const auto& p = StandardPalette(c.ident);
@@ -35,7 +37,8 @@ TEST(StandardPalettes, EntryCountsAndDistinctEntries) {
 
 TEST(StandardPalettes, GreyRampsFollowTheirFormulas) {
   EXPECT_EQ(StandardPalette(pBlackWhite), (std::vector<TRGB>{Gray(0), Gray(255)}));
-  EXPECT_EQ(StandardPalette(pSysGray4), (std::vector<TRGB>{Gray(0), Gray(128), Gray(192), Gray(255)}));
+  EXPECT_EQ(StandardPalette(pSysGray4),
+            (std::vector<TRGB>{Gray(0), Gray(128), Gray(192), Gray(255)}));
   EXPECT_EQ(StandardPalette(pGray4), (std::vector<TRGB>{Gray(0), Gray(85), Gray(170), Gray(255)}));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(StandardPalette(pGray16)[i], Gray(17 * i));
   for (int i = 0; i < 256; ++i) EXPECT_EQ(StandardPalette(pGray256)[i], Gray(i));
@@ -68,8 +71,7 @@ TEST(StandardPalettes, CubesIndexRedThenGreenThenBlue) {
   const auto& c216 = StandardPalette(pSpecial216);
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        EXPECT_EQ(c216[36 * r + 6 * g + b], RGB(51 * r, 51 * g, 51 * b));
+      for (int b = 0; b < 6; ++b) EXPECT_EQ(c216[36 * r + 6 * g + b], RGB(51 * r, 51 * g, 51 * b));
 }
 
 TEST(StandardPalettes, Special252Layout) {
@@ -175,7 +177,8 @@ TEST(IdentifyPalette, RecognisesEveryStandardPaletteAndFallsBack) {
     TPixelGraphic g;
     g.SetSize(2, 2, c.bitCountNum);
     g.SetPaletteCount(static_cast<int>(c.entries.size()));
-    for (size_t i = 0; i < c.entries.size(); ++i) g.SetPaletteEntry(static_cast<int>(i), c.entries[i]);
+    for (size_t i = 0; i < c.entries.size(); ++i)
+      g.SetPaletteEntry(static_cast<int>(i), c.entries[i]);
     g.IdentifyPalette();
     EXPECT_EQ(g.PaletteIdent(), c.expected) << c.name;
     EXPECT_EQ(g.IsGrayscale(), c.gray) << c.name;

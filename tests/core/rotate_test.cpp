@@ -45,7 +45,8 @@ TEST(Rotate, QuarterTurnsMapPixelsExactly) {
         if (angle == 90) sx = y, sy = 1 - x;
         if (angle == 180) sx = 2 - x, sy = 1 - y;
         if (angle == 270) sx = 2 - y, sy = x;
-        EXPECT_EQ(t.GetPixelColor(x, y), source.GetPixelColor(sx, sy)) << angle << " " << x << "," << y;
+        EXPECT_EQ(t.GetPixelColor(x, y), source.GetPixelColor(sx, sy))
+            << angle << " " << x << "," << y;
       }
   }
 }
@@ -96,8 +97,9 @@ TEST(Rotate, HugeAnglesEndAndNonFiniteAnglesRaise) {
   Numbered(source, 4, 4);
   t.Rotate(true, source, 1e300);  // returns: the remainder is taken, not repeated subtraction
   EXPECT_GT(t.Width(), 0);
-  for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN()}) {
+  for (double bad :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     try {
       t.Rotate(true, source, bad);
       ADD_FAILURE() << "no exception for " << bad;

@@ -172,7 +172,8 @@ TEST_F(SaveConversion, OptimisedPalettesForColourWriters) {
     EXPECT_LE(int(written.palette.size()), c.maxEntries) << c.ext;
     EXPECT_GE(int(written.palette.size()), 2) << c.ext;
     for (TRGB p : written.pixels)
-      EXPECT_NE(std::find(written.palette.begin(), written.palette.end(), p), written.palette.end());
+      EXPECT_NE(std::find(written.palette.begin(), written.palette.end(), p),
+                written.palette.end());
   }
   std::vector<TRGB> tail(written.palette.end() - 16, written.palette.end());
   EXPECT_EQ(tail, StandardPalette(pSys16));  // the 256-colour copy keeps the system colours
@@ -256,8 +257,9 @@ TEST(ConvertToColorResolution, EveryResolutionGetsItsDepthAndPalette) {
     int maxEntries;
   };
   const TCase cases[] = {
-      {crBlackWhite, 0, pBlackWhite, 2}, {cr2Colors, 0, pUnknown, 2},  {cr16Grays, 1, pGray16, 16},
-      {cr16SysColors, 1, pSys16, 16},    {cr16Colors, 1, pUnknown, 16}, {cr256Grays, 2, pGray256, 256},
+      {crBlackWhite, 0, pBlackWhite, 2}, {cr2Colors, 0, pUnknown, 2},
+      {cr16Grays, 1, pGray16, 16},       {cr16SysColors, 1, pSys16, 16},
+      {cr16Colors, 1, pUnknown, 16},     {cr256Grays, 2, pGray256, 256},
       {cr256Colors, 2, pUnknown, 252},   {crTrueColor, 3, pTrueColor, 0},
   };
   TPixelGraphic source;

@@ -13,7 +13,9 @@ using namespace qv;
 
 namespace {
 
-TRGB Gray(int v) { return RGB(v, v, v); }
+TRGB Gray(int v) {
+  return RGB(v, v, v);
+}
 
 void GrayRow(TPixelGraphic& g, const std::vector<int>& values, bool vertical = false) {
   int n = int(values.size());
@@ -24,7 +26,8 @@ void GrayRow(TPixelGraphic& g, const std::vector<int>& values, bool vertical = f
 std::vector<int> ReadGrays(TPixelGraphic& g, bool vertical = false) {
   std::vector<int> v;
   int n = vertical ? g.Height() : g.Width();
-  for (int i = 0; i < n; ++i) v.push_back(int(GetGValue(g.GetPixelColor(vertical ? 0 : i, vertical ? i : 0))));
+  for (int i = 0; i < n; ++i)
+    v.push_back(int(GetGValue(g.GetPixelColor(vertical ? 0 : i, vertical ? i : 0))));
   return v;
 }
 
@@ -39,14 +42,11 @@ struct TRowCase {
 
 TEST(StretchRect, DocumentedHalvingAndDoublingRows) {
   const TRowCase cases[] = {
-      {smPrecise, {10, 20, 30, 40}, 2, {15, 35}},
-      {smFast, {10, 20, 30, 40}, 2, {10, 30}},
-      {smMedium, {10, 20, 30, 40}, 2, {15, 35}},
-      {smPrecise, {0, 100}, 4, {0, 25, 75, 100}},
-      {smMedium, {0, 100}, 4, {0, 0, 100, 100}},
-      {smFast, {0, 100}, 4, {0, 0, 100, 100}},
-      {smPrecise, {0, 90, 30}, 2, {30, 50}},   // coverage: (2 x 0 + 90) / 3, (90 + 2 x 30) / 3
-      {smMedium, {0, 90, 30}, 2, {22, 45}},    // centres at 0.25 and 1.75 of the source
+      {smPrecise, {10, 20, 30, 40}, 2, {15, 35}}, {smFast, {10, 20, 30, 40}, 2, {10, 30}},
+      {smMedium, {10, 20, 30, 40}, 2, {15, 35}},  {smPrecise, {0, 100}, 4, {0, 25, 75, 100}},
+      {smMedium, {0, 100}, 4, {0, 0, 100, 100}},  {smFast, {0, 100}, 4, {0, 0, 100, 100}},
+      {smPrecise, {0, 90, 30}, 2, {30, 50}},  // coverage: (2 x 0 + 90) / 3, (90 + 2 x 30) / 3
+      {smMedium, {0, 90, 30}, 2, {22, 45}},   // centres at 0.25 and 1.75 of the source
       {smPrecise, {50, 50, 50}, 3, {50, 50, 50}},
   };
   for (bool vertical : {false, true})
@@ -76,7 +76,8 @@ TEST(StretchRect, RowsAreDividedBeforeTheyAreCombined) {
 }
 
 TEST(StretchRect, FlatImagesStayFlatInEveryMode) {
-  const int sizes[][4] = {{7, 5, 13, 3}, {13, 4, 4, 9}, {3, 3, 17, 17}, {100, 1, 7, 1}, {5, 8, 5, 3}};
+  const int sizes[][4] = {
+      {7, 5, 13, 3}, {13, 4, 4, 9}, {3, 3, 17, 17}, {100, 1, 7, 1}, {5, 8, 5, 3}};
   for (TStretchMode mode : {smFast, smMedium, smPrecise})
     for (const auto& s : sizes) {
       TPixelGraphic source, target;
@@ -121,7 +122,8 @@ int64_t ModelWeights(char method, int64_t b, int64_t f, int64_t k, std::vector<i
   } else if (centre2f >= 2 * f * (b - 1)) {
     w[size_t(b - 1)] = 2 * f;
   } else {
-    for (int64_t j = 0; j < b; ++j) w[size_t(j)] = std::max<int64_t>(0, 2 * f - std::abs(2 * f * j - centre2f));
+    for (int64_t j = 0; j < b; ++j)
+      w[size_t(j)] = std::max<int64_t>(0, 2 * f - std::abs(2 * f * j - centre2f));
   }
   return 2 * f;
 }
@@ -151,7 +153,8 @@ void ModelStretch(TPixelGraphic& source, TPixelGraphic& expected, TStretchMode m
         }
         for (int ch = 0; ch < 3; ++ch) total[ch] += row[ch] / dh * wr[size_t(sy)];
       }
-      expected.SetPixel(tx, ty, RGB(uint32_t(total[0] / dv), uint32_t(total[1] / dv), uint32_t(total[2] / dv)));
+      expected.SetPixel(
+          tx, ty, RGB(uint32_t(total[0] / dv), uint32_t(total[1] / dv), uint32_t(total[2] / dv)));
     }
   }
 }
@@ -159,7 +162,7 @@ void ModelStretch(TPixelGraphic& source, TPixelGraphic& expected, TStretchMode m
 }  // namespace
 
 TEST(StretchRect, MatchesTheWeightModelForManySizes) {
-  const int sizes[][4] = {{9, 7, 4, 3},  {9, 7, 20, 15}, {6, 6, 6, 11}, {10, 3, 7, 3},
+  const int sizes[][4] = {{9, 7, 4, 3},  {9, 7, 20, 15}, {6, 6, 6, 11},  {10, 3, 7, 3},
                           {5, 9, 12, 4}, {1, 1, 5, 3},   {31, 17, 8, 16}};
   for (TStretchMode mode : {smFast, smMedium, smPrecise})
     for (const auto& s : sizes) {
@@ -174,8 +177,8 @@ TEST(StretchRect, MatchesTheWeightModelForManySizes) {
       for (int y = 0; y < s[3]; ++y)
         for (int x = 0; x < s[2]; ++x)
           ASSERT_EQ(target.GetPixelColor(x, y), expected.GetPixelColor(x, y))
-              << "mode " << int(mode) << " " << s[0] << "x" << s[1] << " -> " << s[2] << "x"
-              << s[3] << " at " << x << "," << y;
+              << "mode " << int(mode) << " " << s[0] << "x" << s[1] << " -> " << s[2] << "x" << s[3]
+              << " at " << x << "," << y;
     }
 }
 
@@ -317,8 +320,10 @@ TEST(StretchRect, ScaledIntoLowDepthPalettes) {
 // The multiply-and-shift division must agree with plain division for every weighted sum a
 // stretch can form (up to 255 times the divisor).
 TEST(ExactDivider, AgreesWithDivisionUpTo255TimesTheDivisor) {
-  const int64_t divisors[] = {1, 2, 3, 5, 7, 10, 255, 256, 1000, 4095, 65535, 65536,
-                              12345677, (1 << 27) - 1, 1 << 27, 2147483647, 4294967294LL};
+  const int64_t divisors[] = {
+      1,       2,          3,           5,     7,     10,       255,
+      256,     1000,       4095,        65535, 65536, 12345677, (1 << 27) - 1,
+      1 << 27, 2147483647, 4294967294LL};
   uint64_t state = 1;
   for (int64_t d : divisors) {
     TExactDivider divide(d);

@@ -17,7 +17,8 @@ std::string MakePhoto(const std::string& dir, int w = 48, int h = 32) {
   TPixelGraphic g;
   g.SetSize(w, h, 3);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) g.SetPixel(x, y, RGB((x * 5 + y) % 256, (y * 7) % 256, (x * y) % 256));
+    for (int x = 0; x < w; ++x)
+      g.SetPixel(x, y, RGB((x * 5 + y) % 256, (y * 7) % 256, (x * y) % 256));
   std::string file = dir + "/photo.bmp";
   g.SaveToFile(file);
   return file;
@@ -40,7 +41,8 @@ bool SamePixels(TPixelGraphic& a, TPixelGraphic& b) {
 
 TEST(QvtoolConvert, OptimisedEightBitsReadByImageMagick) {
   std::string dir = qvtest::TempDir(), in = MakePhoto(dir), out = dir + "/o.bmp";
-  ASSERT_EQ(RunProgram({QV_QVTOOL, "convert", in, out, "--bits", "8", "--palette", "optimized"}), 0);
+  ASSERT_EQ(RunProgram({QV_QVTOOL, "convert", in, out, "--bits", "8", "--palette", "optimized"}),
+            0);
   TPixelGraphic g;
   Load(g, out);
   EXPECT_EQ(g.BitCountNum(), 2);
@@ -99,7 +101,8 @@ TEST(QvtoolConvert, PalettesAndDepths) {
 
 TEST(QvtoolConvert, NoDitherStoresTheNearestColour) {
   std::string dir = qvtest::TempDir(), in = MakePhoto(dir);
-  ASSERT_EQ(RunProgram({QV_QVTOOL, "convert", in, dir + "/n.bmp", "--palette", "216", "--no-dither"}), 0);
+  ASSERT_EQ(
+      RunProgram({QV_QVTOOL, "convert", in, dir + "/n.bmp", "--palette", "216", "--no-dither"}), 0);
   TPixelGraphic source, g;
   Load(source, in);
   Load(g, dir + "/n.bmp");
@@ -155,7 +158,8 @@ TEST(QvtoolResize, EachStretchModeMatchesTheLibrary) {
       expected.StretchFrom(source);
       EXPECT_TRUE(SamePixels(g, expected)) << name << " " << w << "x" << h;
     }
-  EXPECT_EQ(RunProgram({QV_QVTOOL, "resize", in, dir + "/r.bmp", "10", "10", "--stretch", "best"}), 2);
+  EXPECT_EQ(RunProgram({QV_QVTOOL, "resize", in, dir + "/r.bmp", "10", "10", "--stretch", "best"}),
+            2);
   EXPECT_EQ(RunProgram({QV_QVTOOL, "resize", in, dir + "/r.bmp", "0", "10"}), 2);
 }
 
@@ -201,7 +205,8 @@ TEST(QvtoolFlip, BothDirections) {
     bool h = direction[0] == 'h';
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 7; ++x)
-        ASSERT_EQ(g.GetPixelColor(x, y), source.GetPixelColor(h ? 6 - x : x, h ? y : 4 - y)) << direction;
+        ASSERT_EQ(g.GetPixelColor(x, y), source.GetPixelColor(h ? 6 - x : x, h ? y : 4 - y))
+            << direction;
   }
   EXPECT_EQ(RunProgram({QV_QVTOOL, "flip", in, dir + "/f.bmp", "diagonal"}), 2);
 }
