@@ -33,6 +33,15 @@ int ParseBits(const std::string& text) {
   throw UsageError("--bits must be 1, 4, 8 or 24");
 }
 
+// Without --palette: a depth alone gives black and white for 1 bit and an optimised palette
+// for 4 and 8 bits, --colors an optimised one; 24 bits none.
+const TPaletteChoice* DefaultPalette(const Args& args) {
+  std::string bits = args.Option("--bits");
+  if (bits == "24") return nullptr;
+  if (bits == "1" && !args.Has("--colors")) return &kPalettes[0];
+  return &kPalettes[7];
+}
+
 }  // namespace
 
 bool WantsColorReduction(const Args& args) {
@@ -40,11 +49,8 @@ bool WantsColorReduction(const Args& args) {
 }
 
 std::unique_ptr<qv::TPixelGraphic> ReduceColors(qv::TPixelGraphic& source, const Args& args) {
-  // --colors alone means an optimised palette; a depth alone an optimised one of that depth.
-  const TPaletteChoice* palette = args.Has("--palette") ? &ParsePalette(args.Option("--palette"))
-                                  : args.Has("--bits") && args.Option("--bits") == "24"
-                                      ? nullptr
-                                      : &kPalettes[7];
+  const TPaletteChoice* palette =
+      args.Has("--palette") ? &ParsePalette(args.Option("--palette")) : DefaultPalette(args);
   int bits = args.Has("--bits") ? ParseBits(args.Option("--bits")) : palette ? palette->bits : 24;
   if (palette && bits == 24) throw UsageError("--bits 24 takes no palette");
   bool optimized = palette && palette->ident == qv::pNone;  // fits any depth

@@ -72,7 +72,8 @@ TEST(QvtoolConvert, PalettesAndDepths) {
     int maxEntries;
   };
   const TCase cases[] = {
-      {{"--bits", "1"}, 0, pUnknown, 2},
+      {{"--bits", "1"}, 0, pBlackWhite, 2},
+      {{"--bits", "1", "--colors", "2"}, 0, pUnknown, 2},
       {{"--palette", "bw"}, 0, pBlackWhite, 2},
       {{"--palette", "gray16"}, 1, pGray16, 16},
       {{"--palette", "gray4", "--bits", "8"}, 2, pGray4, 4},
