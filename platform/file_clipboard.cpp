@@ -1,6 +1,7 @@
 #include "platform/file_clipboard.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,8 +69,19 @@ bool RemoveTree(const QString& path) {
   return QFile::remove(path);
 }
 
+// Renames without ever replacing a file that appeared under the target name meanwhile.
+bool RenameNoReplace(const QString& source, const QString& target) {
+  QByteArray from = Native(source), to = Native(target);
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link fails on an existing name just the same.
+  if (::link(from.constData(), to.constData()) == 0) return ::unlink(from.constData()) == 0;
+  if (errno != EPERM && errno != EXDEV) return false;
+  return !Exists(target) && ::rename(from.constData(), to.constData()) == 0;  // folders
+}
+
 bool MoveItem(const QString& source, const QString& target) {
-  if (::rename(Native(source).constData(), Native(target).constData()) == 0) return true;
+  if (RenameNoReplace(source, target)) return true;
   if (errno != EXDEV) return false;
   // Another file system: copy, and take the source away only when all of it arrived.
   if (!CopyTree(source, target)) {

@@ -27,8 +27,12 @@ TScanStatus StatusOf(SANE_Status s) {
 
 // The parameters come from a driver: every one is checked before it sizes anything.
 bool Layout(const SANE_Parameters& p, FrameLayout* f) {
-  if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB && p.format != SANE_FRAME_RED &&
-      p.format != SANE_FRAME_GREEN && p.format != SANE_FRAME_BLUE)
+  // Newer drivers send frame kinds the enumeration lacks (text, JPEG): read it as a number.
+  int format;
+  static_assert(sizeof format == sizeof p.format);
+  std::memcpy(&format, &p.format, sizeof format);
+  if (format != SANE_FRAME_GRAY && format != SANE_FRAME_RGB && format != SANE_FRAME_RED &&
+      format != SANE_FRAME_GREEN && format != SANE_FRAME_BLUE)
     return false;
   if ((p.depth != 1 && p.depth != 8 && p.depth != 16) || p.pixels_per_line < 1 || p.pixels_per_line > kMaxSide ||
       p.lines < -1 || p.lines == 0 || p.lines > kMaxSide)

@@ -16,13 +16,28 @@ void ApplyViewerLayout(TScanFrame& frame) {
   frame.bottom = double(static_cast<int64_t>(std::trunc(frame.bottom)) / 3);
 }
 
+namespace {
+
+// SANE is one session per process: the first scanner object starts it, the last one
+// stops it, so a second object (a menu's availability check) never ends a running scan.
+int saneUsers = 0;
+bool saneStarted = false;
+
+}  // namespace
+
 TScanner::TScanner() {
-  SANE_Int version = 0;
-  started_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+  if (saneUsers++ == 0) {
+    SANE_Int version = 0;
+    saneStarted = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+  }
+  started_ = saneStarted;
 }
 
 TScanner::~TScanner() {
-  if (started_) sane_exit();
+  if (--saneUsers == 0 && saneStarted) {
+    sane_exit();
+    saneStarted = false;
+  }
 }
 
 QString TScanner::MessageOf(TScanStatus status) {

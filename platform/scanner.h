@@ -36,8 +36,8 @@ void ApplyViewerLayout(TScanFrame& frame);
 
 class TScanner {
  public:
-  TScanner();   // starts SANE; one scanner object at a time
-  ~TScanner();  // and stops it
+  TScanner();   // starts SANE with the first scanner object of the process
+  ~TScanner();  // and stops it with the last
   TScanner(const TScanner&) = delete;
   TScanner& operator=(const TScanner&) = delete;
 

@@ -123,15 +123,20 @@ TEST(ScanReaderTest, HostileParametersAreRefusedBeforeAnythingIsSized) {
       {SANE_FRAME_RGB, 1, 30, 10, 0, 8},                  // no rows
       {SANE_FRAME_RGB, 1, 30, 10, -5, 8},                 // a negative row count
       {SANE_FRAME_RGB, 1, 30, 10, 10, 12},                // a depth SANE does not have
-      {SANE_Frame(0x0B), 1, 30, 10, 10, 8},               // a JPEG frame
       {SANE_FRAME_RGB, 1, 0x7FFFFFFF, 70000, 10, 8},      // absurd sizes
       {SANE_FRAME_GRAY, 1, 1 << 30, 100, 10, 8},          // an absurd row length
   };
-  for (const SANE_Parameters& p : bad) {
+  // A JPEG frame, a kind the enumeration does not even name.
+  SANE_Parameters jpeg{SANE_FRAME_RGB, 1, 30, 10, 10, 8};
+  const int jpegFrame = 0x0B;
+  std::memcpy(&jpeg.format, &jpegFrame, sizeof jpegFrame);
+  std::vector<SANE_Parameters> all(std::begin(bad), std::end(bad));
+  all.push_back(jpeg);
+  for (const SANE_Parameters& p : all) {
     FakeDriver d;
     d.frames.push_back({p, {}});
     TPixelGraphic g;
-    EXPECT_EQ(Read(d, g), TScanStatus::ssFailed) << p.format << " " << p.pixels_per_line;
+    EXPECT_EQ(Read(d, g), TScanStatus::ssFailed) << p.pixels_per_line << " " << p.bytes_per_line;
   }
 }
 

@@ -208,6 +208,14 @@ TEST_F(ScannerTest, AnAbortCancelsTheScanAndLeavesTheImage) {
   EXPECT_EQ(g.Height(), 2);
 }
 
+TEST_F(ScannerTest, ASecondScannerObjectLeavesTheSessionRunning) {
+  TScanner scanner;
+  { TScanner menuCheck; EXPECT_TRUE(menuCheck.SourceManagerAvailable()); }
+  TPixelGraphic g;
+  EXPECT_EQ(scanner.Acquire(g), TScanStatus::ssAcquired);
+  EXPECT_TRUE(AllPixels(g, 0xFFFFFF));
+}
+
 TEST_F(ScannerTest, NoSourceManagerWhenSaneFindsNothing) {
   Configure({}, false);
   TScanner scanner;
