@@ -11,7 +11,7 @@ QString XdgConfigHome();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 QString XdgDataHome();
 // $XDG_RUNTIME_DIR when it is an absolute path to a folder of ours that nobody else may
-// enter; empty otherwise (the spec of the variable asks exactly that of it).
+// enter; empty otherwise (the XDG base-directory rules ask exactly that).
 QString XdgRuntimeDir();
 // $TMPDIR when it is an absolute path, else /tmp.
 QString TempBase();
