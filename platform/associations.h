@@ -1,4 +1,4 @@
-// File associations. The class "QvViewer5.Image" of the original records becomes the
+// File associations. The file class "QvViewer5.Image" becomes the
 // desktop entry qvview.desktop in $XDG_DATA_HOME/applications, which declares every type
 // the viewer opens; "this extension is ours" becomes our entry being the default for the
 // extension's MIME type in $XDG_CONFIG_HOME/mimeapps.list. Only what the user changed is

@@ -55,7 +55,7 @@ QColor SystemColorAt(int index) {
   return QGuiApplication::palette().color(kSystemColors[index].role);
 }
 
-// Delphi-style integer text: decimal with an optional sign, or "$" and hexadecimal.
+// Integer text as stored settings hold it: decimal with an optional sign, or "$" and hexadecimal.
 std::optional<int64_t> NumberFromText(const QString& text) {
   bool ok = false;
   QString t = text.trimmed();
