@@ -3,7 +3,7 @@
 # the accurate integer DCT for decoding, quality 80 with the floating-point DCT for encoding,
 # zlib level 6 with adaptive filtering for PNG. Decoded pictures are written as BMP by all.
 cjpeg -quality 85 -outfile "$WORK/big.jpg" "$WORK/big.ppm"
-convert "$WORK/big.ppm" -define png:compression-level=6 -define png:compression-filter=5 \
+convert "$WORK/big.ppm" -depth 8 -define png:compression-level=6 -define png:compression-filter=5 \
   "$WORK/big.png"
 row "jpeg decode vs djpeg" \
   "$QVTOOL convert $WORK/big.jpg $WORK/q.bmp" \
