@@ -108,15 +108,21 @@ void Read(benchmark::State& state, qv::TFileFormatReader&& reader,
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
 }
 
+// The output buffer is reserved up front, so the figures are the writer's, not the growth of
+// a 100-megabyte vector.
 void Write(benchmark::State& state, int bitCountNum, const char* ext, bool binary) {
   qv::TPixelGraphic& g = Picture(bitCountNum);
-  int64_t bytes = 0;
+  size_t size = Saved(g, ext, binary).size();
   for (auto _ : state) {
-    std::vector<uint8_t> b = Saved(g, ext, binary);
-    bytes = static_cast<int64_t>(b.size());
-    benchmark::DoNotOptimize(b.data());
+    std::vector<uint8_t> buffer;
+    buffer.reserve(size);
+    qv::TMemoryStream s(std::move(buffer));
+    qv::PxMWriteBinary = binary;
+    g.SaveToStreamAs(s, ext);
+    qv::PxMWriteBinary = false;
+    benchmark::DoNotOptimize(s.Data().data());
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 void BM_PcxRead24(benchmark::State& s) {

@@ -1,11 +1,13 @@
 # PCX, portable anymap and Targa: the 6000 x 4000 picture read (and written) by qvtool against
 # ImageMagick and netpbm on the same files. qvtool writes the text anymaps (P1..P3), so the
 # peers write text anymaps too. PCX has no writer here: its rows read into a BMP on both sides.
-convert "$WORK/big.ppm" "$WORK/big.pcx"
-convert "$WORK/big.ppm" -colorspace gray "$WORK/big.pgm"
-convert "$WORK/big.ppm" -monochrome "$WORK/big.pbm"
-convert "$WORK/big.ppm" -orient TopLeft "$WORK/big.tga"
-convert "$WORK/big.ppm" -orient TopLeft -compress RLE "$WORK/big-rle.tga"
+# big.ppm holds 16-bit samples, which raw anymaps here refuse; big8.ppm is its 8-bit copy.
+convert "$WORK/big.ppm" -depth 8 "$WORK/big8.ppm"
+convert "$WORK/big8.ppm" "$WORK/big.pcx"
+convert "$WORK/big8.ppm" -colorspace gray -depth 8 "$WORK/big.pgm"
+convert "$WORK/big8.ppm" -monochrome "$WORK/big.pbm"
+convert "$WORK/big8.ppm" -orient TopLeft "$WORK/big.tga"
+convert "$WORK/big8.ppm" -orient TopLeft -compress RLE "$WORK/big-rle.tga"
 
 row "pcx 24-bit read vs convert" \
   "$QVTOOL convert $WORK/big.pcx $WORK/q.bmp" \
@@ -14,11 +16,11 @@ row "pcx 24-bit read vs netpbm" \
   "$QVTOOL convert $WORK/big.pcx $WORK/q.bmp" \
   "bash -c 'pcxtoppm $WORK/big.pcx | ppmtobmp > $WORK/n.bmp'"
 row "ppm raw read vs convert" \
-  "$QVTOOL convert $WORK/big.ppm $WORK/q.bmp" \
-  "convert $WORK/big.ppm BMP3:$WORK/m.bmp"
+  "$QVTOOL convert $WORK/big8.ppm $WORK/q.bmp" \
+  "convert $WORK/big8.ppm BMP3:$WORK/m.bmp"
 row "ppm raw read vs netpbm" \
-  "$QVTOOL convert $WORK/big.ppm $WORK/q.bmp" \
-  "bash -c 'ppmtobmp $WORK/big.ppm > $WORK/n.bmp'"
+  "$QVTOOL convert $WORK/big8.ppm $WORK/q.bmp" \
+  "bash -c 'ppmtobmp $WORK/big8.ppm > $WORK/n.bmp'"
 row "ppm text write vs convert" \
   "$QVTOOL convert $WORK/big24.bmp $WORK/q.ppm" \
   "convert $WORK/big24.bmp -compress none $WORK/m.ppm"
