@@ -1,33 +1,12 @@
-// Feeds arbitrary bytes straight to the JPEG reader: its description, then its pixels, with
-// warnings ignored (the most lenient path) and raised (the strictest).
-#include <cstddef>
-#include <cstdint>
-#include <exception>
-
-#include "image/core/pixel_graphic.h"
-#include "image/core/stream.h"
+// Feeds arbitrary bytes straight to the JPEG reader, with warnings ignored and raised, and to
+// the scaled decode of shrink-on-load.
+#include "fuzz/fuzz_reader.h"
 #include "image/formats/jpeg_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qv::MaxImageBytes = 64u << 20;  // keep single inputs from exhausting the fuzzer's memory
   qv::TJPGFileFormatReader reader;
+  qvfuzz::FuzzReader(reader, data, size, {qv::pgwaIgnore, qv::pgwaRaise});
   try {
-    qv::TReadOnlyMemoryStream stream(data, size);
-    qv::TImageInfo info;
-    reader.GetInfo(stream, 0, info);
-  } catch (const std::exception&) {
-    // Refusing a header is the expected outcome for most inputs.
-  }
-  for (qv::TPGWarningAction action : {qv::pgwaIgnore, qv::pgwaRaise}) {
-    try {
-      qv::TReadOnlyMemoryStream stream(data, size);
-      qv::TPixelGraphic g;
-      g.ReadWarningAction = action;
-      reader.Read(stream, g, 0);
-    } catch (const std::exception&) {
-    }
-  }
-  try {  // the scaled decode of shrink-on-load
     qv::TReadOnlyMemoryStream stream(data, size);
     qv::TPixelGraphic g;
     g.ReadWarningAction = qv::pgwaIgnore;

@@ -1,29 +1,9 @@
-// Feeds arbitrary bytes straight to the portable anymap reader (all six magics): its description,
-// then its pixels.
-#include <cstddef>
-#include <cstdint>
-#include <exception>
-
-#include "image/core/pixel_graphic.h"
-#include "image/core/stream.h"
+// Feeds arbitrary bytes straight to the portable anymap reader (all six magics).
+#include "fuzz/fuzz_reader.h"
 #include "image/formats/pnm_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qv::MaxImageBytes = 64u << 20;  // keep single inputs from exhausting the fuzzer's memory
   qv::TPxMFileFormatReader reader;
-  try {
-    qv::TReadOnlyMemoryStream stream(data, size);
-    qv::TImageInfo info;
-    reader.GetInfo(stream, 0, info);
-  } catch (const std::exception&) {
-    // Refusing a header is the expected outcome for most inputs.
-  }
-  try {
-    qv::TReadOnlyMemoryStream stream(data, size);
-    qv::TPixelGraphic g;
-    g.ReadWarningAction = qv::pgwaIgnore;
-    reader.Read(stream, g, 0);
-  } catch (const std::exception&) {
-  }
+  qvfuzz::FuzzReader(reader, data, size);
   return 0;
 }
