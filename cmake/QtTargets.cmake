@@ -1,6 +1,6 @@
 # Qt libraries and programs. Each target appears once its folder holds sources.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
-set(CMAKE_AUTOMOC ON)
+# Meta-object code only for the Qt targets; the plain library and its tests need none.
 
 function(qv_glob out)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARGN})
@@ -11,6 +11,7 @@ qv_glob(QVVIEW_LIB_SOURCES image/view/*.cpp image/filters/dialogs/*.cpp)
 if(QVVIEW_LIB_SOURCES)
   add_library(qvimage_view STATIC ${QVVIEW_LIB_SOURCES})
   target_link_libraries(qvimage_view PUBLIC qvimage Qt6::Widgets)
+  set_target_properties(qvimage_view PROPERTIES AUTOMOC ON)
 endif()
 
 qv_glob(QVPLATFORM_SOURCES platform/*.cpp)
@@ -23,16 +24,19 @@ if(QVPLATFORM_SOURCES)
   find_library(QV_SANE_LIBRARY sane REQUIRED)
   target_link_libraries(qvplatform PUBLIC qvimage Qt6::Widgets Qt6::Xml
                         PRIVATE X11::X11 X11::xcb ${QV_SANE_LIBRARY})
+  set_target_properties(qvplatform PROPERTIES AUTOMOC ON)
 endif()
 
 qv_glob(QVVIEW_SOURCES viewer/*.cpp effects/dialogs/*.cpp)
 if(QVVIEW_SOURCES)
   add_executable(qvview ${QVVIEW_SOURCES})
   target_link_libraries(qvview PRIVATE qvimage_view qvplatform)
+  set_target_properties(qvview PROPERTIES AUTOMOC ON)
 endif()
 
 qv_glob(QVBROWSE_SOURCES browser/*.cpp)
 if(QVBROWSE_SOURCES)
   add_executable(QvBrowse ${QVBROWSE_SOURCES})
   target_link_libraries(QvBrowse PRIVATE qvimage_view qvplatform)
+  set_target_properties(QvBrowse PROPERTIES AUTOMOC ON)
 endif()
