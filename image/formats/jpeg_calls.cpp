@@ -7,58 +7,11 @@
 #include <jerror.h>
 
 #include "image/core/stream.h"
+#include "image/formats/nothrow_stream.h"
 
 namespace qv {
 
 namespace {
-
-// ---- the only C++ calls made from inside the library ----
-// Each catches everything and reports by its result, so no exception ever unwinds through
-// libjpeg's frames, and each has returned before a callback jumps.
-
-void CopyText(char* target, size_t size, const char* text) {
-  std::snprintf(target, size, "%s", text);
-}
-
-bool ReadNoThrow(TStream* stream, void* buffer, size_t count, size_t* got, char* error,
-                 size_t errorSize) noexcept {
-  try {
-    *got = stream->Read(buffer, count);
-    return true;
-  } catch (const std::exception& e) {
-    CopyText(error, errorSize, e.what());
-  } catch (...) {
-    CopyText(error, errorSize, "Read error");
-  }
-  return false;
-}
-
-// Moves the stream forward by up to `count` bytes, stopping at its end.
-bool SkipNoThrow(TStream* stream, int64_t count, char* error, size_t errorSize) noexcept {
-  try {
-    int64_t remaining = stream->Remaining();
-    stream->Seek(count < remaining ? count : (remaining > 0 ? remaining : 0), TSeekOrigin::Current);
-    return true;
-  } catch (const std::exception& e) {
-    CopyText(error, errorSize, e.what());
-  } catch (...) {
-    CopyText(error, errorSize, "Seek error");
-  }
-  return false;
-}
-
-bool WriteNoThrow(TStream* stream, const void* buffer, size_t count, char* error,
-                  size_t errorSize) noexcept {
-  try {
-    stream->Write(buffer, count);
-    return true;
-  } catch (const std::exception& e) {
-    CopyText(error, errorSize, e.what());
-  } catch (...) {
-    CopyText(error, errorSize, "Write error");
-  }
-  return false;
-}
 
 // ---- error manager hooks ----
 

@@ -6,44 +6,11 @@
 
 #include "image/core/messages.h"
 #include "image/core/stream.h"
+#include "image/formats/nothrow_stream.h"
 
 namespace qv {
 
 namespace {
-
-// ---- the only C++ calls made from inside the library ----
-// Each catches everything and reports by its result, so no exception ever unwinds through
-// libpng's frames, and each has returned before a callback jumps.
-
-void CopyText(char* target, size_t size, const char* text) {
-  std::snprintf(target, size, "%s", text);
-}
-
-bool ReadNoThrow(TStream* stream, void* buffer, size_t count, size_t* got, char* error,
-                 size_t errorSize) noexcept {
-  try {
-    *got = stream->Read(buffer, count);
-    return true;
-  } catch (const std::exception& e) {
-    CopyText(error, errorSize, e.what());
-  } catch (...) {
-    CopyText(error, errorSize, "Read error");
-  }
-  return false;
-}
-
-bool WriteNoThrow(TStream* stream, const void* buffer, size_t count, char* error,
-                  size_t errorSize) noexcept {
-  try {
-    stream->Write(buffer, count);
-    return true;
-  } catch (const std::exception& e) {
-    CopyText(error, errorSize, e.what());
-  } catch (...) {
-    CopyText(error, errorSize, "Write error");
-  }
-  return false;
-}
 
 // ---- hooks ----
 
