@@ -418,17 +418,17 @@ void TPGImage::RelayoutIfChanged(bool changed) {
   if (changed) PixelGraphicChanged();
 }
 
-void TPGImage::SetStretchMode(TStretchMode v) {
-  bool changed = v != stretchMode_;
-  stretchMode_ = v;
+// A setting of the display copy: a change relayouts, which marks the copy dirty.
+template <class T>
+void TPGImage::SetDisplaySetting(T& field, T value) {
+  bool changed = field != value;
+  field = value;
   RelayoutIfChanged(changed);
 }
 
-void TPGImage::SetDither(bool v) {
-  bool changed = v != dither_;
-  dither_ = v;
-  RelayoutIfChanged(changed);
-}
+void TPGImage::SetStretchMode(TStretchMode v) { SetDisplaySetting(stretchMode_, v); }
+
+void TPGImage::SetDither(bool v) { SetDisplaySetting(dither_, v); }
 
 void TPGImage::SetDitherErrorLimit(uint8_t v, bool autoLimit, bool soft) {
   bool changed = v != ditherLimit_ || autoLimit != ditherAuto_ || soft != ditherSoft_;
@@ -436,29 +436,13 @@ void TPGImage::SetDitherErrorLimit(uint8_t v, bool autoLimit, bool soft) {
   RelayoutIfChanged(changed && dither_);
 }
 
-void TPGImage::SetRGBWeighting(bool v) {
-  bool changed = v != rgbWeighting_;
-  rgbWeighting_ = v;
-  RelayoutIfChanged(changed);
-}
+void TPGImage::SetRGBWeighting(bool v) { SetDisplaySetting(rgbWeighting_, v); }
 
-void TPGImage::SetAllow24BitStretch(bool v) {
-  bool changed = v != allow24BitStretch_;
-  allow24BitStretch_ = v;
-  RelayoutIfChanged(changed);
-}
+void TPGImage::SetAllow24BitStretch(bool v) { SetDisplaySetting(allow24BitStretch_, v); }
 
-void TPGImage::SetPalette8BitSys24BitGraphic(TPaletteIdent v) {
-  bool changed = v != palette8For24_;
-  palette8For24_ = v;
-  RelayoutIfChanged(changed);
-}
+void TPGImage::SetPalette8BitSys24BitGraphic(TPaletteIdent v) { SetDisplaySetting(palette8For24_, v); }
 
-void TPGImage::SetPalette8BitSys8BitGraphic(TPaletteIdent v) {
-  bool changed = v != palette8For8_;
-  palette8For8_ = v;
-  RelayoutIfChanged(changed);
-}
+void TPGImage::SetPalette8BitSys8BitGraphic(TPaletteIdent v) { SetDisplaySetting(palette8For8_, v); }
 
 void TPGImage::SetUseThread(bool v) {
   if (v == useThread_) return;

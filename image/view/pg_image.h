@@ -222,6 +222,8 @@ class TPGImage : public QAbstractScrollArea {
   void ImageEdited();
   void ApplyNewImageRule();
   void RelayoutIfChanged(bool changed);
+  template <class T>
+  void SetDisplaySetting(T& field, T value);
 
   // painting
   void PaintTiles(QPainter& p, TPixelGraphic& g, const QRect& r, const QRect& clip);
