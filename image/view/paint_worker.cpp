@@ -15,18 +15,26 @@ TFileStamp StampOf(const std::string& fileName) {
   return {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec, st.st_size};
 }
 
-std::shared_future<std::shared_ptr<TPixelGraphic>> PrefetchReduced(const std::string& fileName,
-                                                                   int index, int width,
-                                                                   int height) {
-  return std::async(std::launch::async, [fileName, index, width, height] {
-           auto g = std::make_shared<TPixelGraphic>();
-           g->ReadWarningAction = pgwaIgnore;
+std::shared_future<TReducedPicture> PrefetchReduced(const std::string& fileName, int index,
+                                                    int width, int height, TStretchMode mode) {
+  return std::async(std::launch::async, [fileName, index, width, height, mode] {
+           TReducedPicture picture;
+           picture.Mode = mode;
            try {
-             LoadFromFileAtLeast(*g, fileName, width, height, index);
+             auto decoded = std::make_shared<TPixelGraphic>();
+             decoded->ReadWarningAction = pgwaIgnore;
+             LoadFromFileAtLeast(*decoded, fileName, width, height, index);
+             // Stretched here too, so that nothing is left to do once the full image is in.
+             auto fitted = std::make_shared<TPixelGraphic>();
+             fitted->StretchMode = mode;
+             fitted->SetSize(width, height, 3);
+             fitted->StretchFrom(*decoded);
+             picture.Decoded = std::move(decoded);
+             picture.Fitted = std::move(fitted);
            } catch (...) {
-             return std::shared_ptr<TPixelGraphic>();
+             picture = TReducedPicture{};
            }
-           return g;
+           return picture;
          })
       .share();
 }
@@ -97,19 +105,26 @@ bool IsReducedFrom(const TPixelGraphic& reduced, const TPixelGraphic& s) {
 }
 
 // A decode of the source file no smaller than the target, when it matches the shown image.
-std::shared_ptr<TPixelGraphic> ReducedDecode(const TPaintJob& job, int width, int height) {
-  if (StampOf(job.SourceFile) != job.SourceStamp) return nullptr;  // changed since it was read
-  std::shared_ptr<TPixelGraphic> reduced;
+TReducedPicture ReducedDecode(const TPaintJob& job, const TPixelGraphic& target) {
+  if (StampOf(job.SourceFile) != job.SourceStamp) return {};  // changed since it was read
+  TReducedPicture picture;
   if (job.Prefetched.valid()) {
-    reduced = job.Prefetched.get();
+    picture = job.Prefetched.get();
   } else {
-    reduced = std::make_shared<TPixelGraphic>();
-    reduced->ReadWarningAction = pgwaIgnore;
-    LoadFromFileAtLeast(*reduced, job.SourceFile, width, height, job.SourceIndex);
+    picture.Decoded = std::make_shared<TPixelGraphic>();
+    picture.Decoded->ReadWarningAction = pgwaIgnore;
+    LoadFromFileAtLeast(*picture.Decoded, job.SourceFile, target.Width(), target.Height(),
+                        job.SourceIndex);
   }
-  bool usable = reduced && reduced->Width() >= width && reduced->Height() >= height &&
-                IsReducedFrom(*reduced, *job.Source);
-  return usable ? reduced : nullptr;
+  const TPixelGraphic* d = picture.Decoded.get();
+  bool usable = d && d->Width() >= target.Width() && d->Height() >= target.Height() &&
+                IsReducedFrom(*d, *job.Source);
+  if (!usable) return {};
+  const TPixelGraphic* f = picture.Fitted.get();
+  if (!f || f->Width() != target.Width() || f->Height() != target.Height() ||
+      picture.Mode != target.StretchMode)
+    picture.Fitted.reset();  // made for another size or mode
+  return picture;
 }
 
 }  // namespace
@@ -126,14 +141,18 @@ void TCreatePaintPGThread::Execute() {
     TPixelGraphic* from = &source;
     bool whole = job_.SrcLeft == 0 && job_.SrcTop == 0 && job_.SrcWidth == source.Width() &&
                  job_.SrcHeight == source.Height();
-    std::shared_ptr<TPixelGraphic> reduced;
+    TReducedPicture reduced;
     if (!terminate_ && whole && !job_.SourceFile.empty()) {
       try {
-        reduced = ReducedDecode(job_, target->Width(), target->Height());
+        reduced = ReducedDecode(job_, *target);
       } catch (...) {
-        reduced.reset();  // fall back to the shown image
+        reduced = TReducedPicture{};  // fall back to the shown image
       }
-      if (reduced) from = reduced.get();
+      // Already of the target's size, the fitted picture is copied, not stretched again.
+      if (reduced.Fitted)
+        from = reduced.Fitted.get();
+      else if (reduced.Decoded)
+        from = reduced.Decoded.get();
     }
     if (!terminate_ && intermediate) {
       intermediate->StretchRect(0, 0, intermediate->Width(), intermediate->Height(), source,

@@ -22,11 +22,17 @@ struct TFileStamp {
 };
 TFileStamp StampOf(const std::string& fileName);
 
+// A file decoded at a reduced scale, and that decode stretched to the size the view shows.
+struct TReducedPicture {
+  std::shared_ptr<TPixelGraphic> Decoded;
+  std::shared_ptr<TPixelGraphic> Fitted;  // null when not made
+  TStretchMode Mode = smFast;             // how Fitted was stretched
+};
+
 // Starts decoding `fileName` at a reduced scale no smaller than width x height on another
-// thread; the result is null when the file cannot be read.
-std::shared_future<std::shared_ptr<TPixelGraphic>> PrefetchReduced(const std::string& fileName,
-                                                                   int index, int width,
-                                                                   int height);
+// thread, and stretching it to exactly that size; Decoded is null when the file cannot be read.
+std::shared_future<TReducedPicture> PrefetchReduced(const std::string& fileName, int index,
+                                                    int width, int height, TStretchMode mode);
 
 struct TPaintJob {
   TPixelGraphic* Source = nullptr;  // the shown image, not owned; untouched while the job runs
@@ -40,7 +46,7 @@ struct TPaintJob {
   int SourceIndex = 0;
   TFileStamp SourceStamp;
   // A reduced decode of SourceFile already under way (started while the image itself loaded).
-  std::shared_future<std::shared_ptr<TPixelGraphic>> Prefetched;
+  std::shared_future<TReducedPicture> Prefetched;
   // Part of Source that the target shows (the whole image unless the view is zoomed far in).
   int SrcLeft = 0, SrcTop = 0, SrcWidth = 0, SrcHeight = 0;
 };

@@ -194,7 +194,7 @@ void TPGImage::StartPrefetch(const std::string& fileName, int index) {
   in.ZoomFactor = zoomFactor_;
   TLayout l = ComputeLayout(in);
   if (2 * l.DW > in.PW || 2 * l.DH > in.PH) return;
-  prefetch_ = PrefetchReduced(fileName, index, l.DW, l.DH);
+  prefetch_ = PrefetchReduced(fileName, index, l.DW, l.DH, stretchMode_);
 }
 
 // ---- relayout ----

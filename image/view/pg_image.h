@@ -12,6 +12,7 @@
 #include <string>
 
 #include "image/core/pixel_graphic.h"
+#include "image/view/paint_worker.h"
 #include "image/view/pg_scroll_bar.h"
 #include "image/view/pic_box.h"
 #include "image/view/stretch_layout.h"
@@ -267,7 +268,7 @@ class TPGImage : public QAbstractScrollArea {
   int sourceIndex_ = 0;
   int64_t sourceModifiedNs_ = 0, sourceBytes_ = -1;
   // A reduced decode of the file being loaded, started before the full decode.
-  std::shared_future<std::shared_ptr<TPixelGraphic>> prefetch_;
+  std::shared_future<TReducedPicture> prefetch_;
   void StartPrefetch(const std::string& fileName, int index);
   int graphicWidth_ = 0, graphicHeight_ = 0;
   double effectiveZoom_ = 1.0;

@@ -210,3 +210,28 @@ TEST_F(DisplayCopyTest, FittedPhotoCopyComesFromAReducedDecodeOfTheUnchangedFile
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayCopyTest, ThreadedOpenUsesTheReducedDecodeStartedDuringTheLoad) {
+  std::string file = qvtest::TempDir() + "/photo.jpg";
+  auto photo = qvtest::Gradient(900, 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 900; ++x) photo->SetPixel(x, y, RGB(x / 4, y / 3, (x + y) / 6));
+  photo->SaveToFile(file);
+  view->SetStretchMode(smMedium);
+  view->SetStretch(sAlwaysKAR);
+  view->LoadFromFile(file);  // starts the reduced decode beside the full one
+  qvtest::Grab(*view);
+  ASSERT_TRUE(WaitFor([&] { return view->PaintPixelGraphic() != nullptr; }));
+  TPixelGraphic& copy = *view->PaintPixelGraphic();
+  ASSERT_EQ(copy.Width(), view->PicBox().Width());
+  ASSERT_EQ(copy.Height(), view->PicBox().Height());
+  TPixelGraphic direct;
+  direct.SetSize(copy.Width(), copy.Height(), 3);
+  direct.StretchMode = smMedium;
+  direct.StretchFrom(*view->PixelGraphic());
+  EXPECT_LT(MeanDifference(copy, direct), 3.0);
+}
+
+}  // namespace
