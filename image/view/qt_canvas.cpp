@@ -7,7 +7,6 @@
 namespace qv {
 
 QColor ToQColor(TRGB c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-TRGB FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 namespace {
 

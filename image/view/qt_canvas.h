@@ -23,6 +23,5 @@ void DrawGraphicInto(QPainter& painter, TPixelGraphic& graphic, const QRect& tar
 void InstallQtCanvas();
 
 QColor ToQColor(TRGB color);
-TRGB FromQColor(const QColor& color);
 
 }  // namespace qv
