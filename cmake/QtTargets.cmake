@@ -27,11 +27,17 @@ if(QVPLATFORM_SOURCES)
   set_target_properties(qvplatform PROPERTIES AUTOMOC ON)
 endif()
 
-qv_glob(QVVIEW_SOURCES viewer/*.cpp effects/dialogs/*.cpp)
-if(QVVIEW_SOURCES)
-  add_executable(qvview ${QVVIEW_SOURCES})
-  target_link_libraries(qvview PRIVATE qvimage_view qvplatform)
-  set_target_properties(qvview PROPERTIES AUTOMOC ON)
+# The viewer is a library of windows and commands, so its tests link the same code the
+# program runs; the program itself is only its main().
+qv_glob(QVVIEWER_SOURCES viewer/*.cpp effects/dialogs/*.cpp)
+list(FILTER QVVIEWER_SOURCES EXCLUDE REGEX "viewer/app/main\\.cpp$")
+if(QVVIEWER_SOURCES)
+  find_package(Qt6 REQUIRED COMPONENTS PrintSupport)
+  add_library(qvviewer STATIC ${QVVIEWER_SOURCES})
+  target_link_libraries(qvviewer PUBLIC qvimage_view qvplatform Qt6::PrintSupport)
+  set_target_properties(qvviewer PROPERTIES AUTOMOC ON)
+  add_executable(qvview viewer/app/main.cpp)
+  target_link_libraries(qvview PRIVATE qvviewer)
 endif()
 
 qv_glob(QVBROWSE_SOURCES browser/*.cpp)

@@ -116,6 +116,19 @@ void TPGImage::AdoptPixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   ReplaceImage(std::move(image));
 }
 
+void TPGImage::AdoptLoadedPixelGraphic(std::unique_ptr<TPixelGraphic> image,
+                                       const std::string& fileName, int index) {
+  ReplaceImage(std::move(image));
+  fileName_ = fileName;
+  if (!image_) return;
+  // Unchanged since it was read: the display copy may use a reduced decode of the file.
+  sourceFile_ = fileName;
+  sourceIndex_ = index;
+  TFileStamp stamp = StampOf(fileName);
+  sourceModifiedNs_ = stamp.ModifiedNs;
+  sourceBytes_ = stamp.Size;
+}
+
 std::unique_ptr<TPixelGraphic> TPGImage::PixelGraphicCopy() {
   CancelPaintWorker();
   if (!image_) return nullptr;

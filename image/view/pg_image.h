@@ -66,6 +66,9 @@ class TPGImage : public QAbstractScrollArea {
   void SetPixelGraphic(const TPixelGraphic* image);
   // Shows `image` itself; the view owns it from now on.
   void AdoptPixelGraphic(std::unique_ptr<TPixelGraphic> image);
+  // Shows an image decoded elsewhere (a worker) from `fileName`, as LoadFromFile would.
+  void AdoptLoadedPixelGraphic(std::unique_ptr<TPixelGraphic> image, const std::string& fileName,
+                               int index = 0);
   std::unique_ptr<TPixelGraphic> PixelGraphicCopy();
   TPixelGraphic* CurrentPixelGraphic() const { return image_.get(); }
   TPixelGraphic* PaintPixelGraphic() const { return paintImage_.get(); }

@@ -1,0 +1,344 @@
+"""Acceptance harness: the real programs in a private desktop, driven through AT-SPI.
+
+Each Session starts its own Xvfb (the server picks a free display through -displayfd), a
+private D-Bus session bus, the accessibility bus on it, and fresh HOME/XDG folders. Programs
+are found, their menus triggered by caption, dialogs filled and buttons pressed through the
+accessibility tree; keys go through xdotool, pictures through ImageMagick, the clipboard
+through xclip. Every wait polls a condition against a deadline and says what it saw.
+
+Run with /usr/bin/python3 (pyatspi is a Debian package of that interpreter).
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+BUILD = os.environ.get("QV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+BUILD = os.path.abspath(BUILD)
+QVVIEW = os.path.join(BUILD, "qvview")
+QVBROWSE = os.path.join(BUILD, "QvBrowse")
+QVTOOL = os.path.join(BUILD, "qvtool")
+QVSETTINGS = os.path.join(BUILD, "tests", "qvsettings")
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(what, cond, timeout=10.0, interval=0.1):
+    """Polls cond() until it gives something true; raises with the last value seen."""
+    end = time.time() + timeout
+    last = None
+    while True:
+        try:
+            last = cond()
+        except Exception as e:  # a node that vanished mid-read is just "not yet"
+            last = e
+        if last and not isinstance(last, Exception):
+            return last
+        if time.time() >= end:
+            raise Timeout("waited %.1fs for %s; last saw %r" % (timeout, what, last))
+        time.sleep(interval)
+
+
+def label(text):
+    """A caption as a person reads it: no access-key ampersand, no shortcut column."""
+    return re.sub(r"&(?!&)", "", (text or "").split("\t")[0]).strip()
+
+
+class Session:
+    def __init__(self, size="1280x900x24"):
+        self.root = tempfile.mkdtemp(prefix="qvgui-")
+        self.home = os.path.join(self.root, "home")
+        runtime = os.path.join(self.root, "runtime")
+        for p in (self.home, runtime):
+            os.makedirs(p, mode=0o700, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ)
+        for k in ("SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                  "WAYLAND_DISPLAY", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"):
+            env.pop(k, None)
+        env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                   TMPDIR=os.path.join(self.root, "tmp"),
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1", LC_ALL="C.UTF-8", LANG="C.UTF-8",
+                   NO_AT_BRIDGE="0", QT_XCB_NO_MITSHM="1")
+        os.makedirs(env["TMPDIR"], exist_ok=True)
+        self.env = env
+        self.procs = []
+        self._start_x(size)
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        self.procs.append(bus)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self.procs.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        wait_until("the accessibility bus", self._a11y_bus_up, timeout=10)
+        import pyatspi  # connects on import, so only once the bus exists
+        from gi.repository import Atspi
+        Atspi.set_timeout(1000, 0)  # a command that opens a modal dialog answers only when it closes
+        self.atspi = pyatspi
+
+    def _start_x(self, size):
+        r, w = os.pipe()
+        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp"],
+                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        self.procs.append(p)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not report a display")
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
+
+    def _a11y_bus_up(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                            "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=self.env,
+                           capture_output=True, text=True, timeout=5)
+        return r.returncode == 0
+
+    # ---- lifetime
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        if not os.environ.get("QV_GUI_KEEP"):
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *a):
+        self.close()
+
+    # ---- programs
+    def start(self, argv, cwd=None, name=None):
+        """Starts a program in the private root; its output goes to a log beside it."""
+        log = os.path.join(self.root, (name or os.path.basename(argv[0])) + ".log")
+        out = open(log, "a")
+        p = subprocess.Popen(argv, env=self.env, cwd=cwd or self.root, stdout=out, stderr=subprocess.STDOUT)
+        p.log = log
+        self.procs.append(p)
+        return p
+
+    def run(self, argv, timeout=60, **kw):
+        return subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout, **kw)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    # ---- settings of the programs (seed before start, read after exit)
+    def settings_set(self, hive, key, name, value):
+        """value: str, int, or bytes (binary)."""
+        kind = "binary" if isinstance(value, (bytes, bytearray)) else "int" if isinstance(value, int) else "string"
+        text = bytes(value).hex() if kind == "binary" else str(value)
+        r = self.run([QVSETTINGS, "set", hive, key, name, kind, text])
+        assert r.returncode == 0, r.stderr
+
+    def settings_get(self, hive, key, name):
+        """The stored value as text (binary as hex), or None."""
+        r = self.run([QVSETTINGS, "get", hive, key, name])
+        return r.stdout.decode().rstrip("\n") if r.returncode == 0 else None
+
+    def settings_values(self, hive, key):
+        r = self.run([QVSETTINGS, "list", hive, key])
+        return r.stdout.decode().split("\n")[:-1] if r.returncode == 0 else []
+
+    # ---- accessibility tree
+    def apps(self):
+        d = self.atspi.Registry.getDesktop(0)
+        out = []
+        for i in range(d.childCount):
+            try:
+                out.append(d.getChildAtIndex(i))
+            except Exception:
+                pass
+        return out
+
+    def app(self, name, timeout=20):
+        def find():
+            for a in self.apps():
+                try:
+                    if a.name == name:
+                        return a
+                except Exception:
+                    pass
+        return wait_until("application %r on the accessibility bus" % name, find, timeout)
+
+    def nodes(self, root, role=None, name=None, depth=40):
+        """Every node under root (breadth first) with the role and a caption matching name (regex)."""
+        out, todo = [], [(root, 0)]
+        rx = re.compile(name, re.I) if isinstance(name, str) else name
+        roles = (role,) if isinstance(role, str) else role
+        while todo:
+            n, d = todo.pop(0)
+            try:
+                r, nm, cc = n.getRoleName(), n.name, n.childCount
+            except Exception:
+                continue
+            if (roles is None or r in roles) and (rx is None or rx.fullmatch(label(nm))):
+                out.append(n)
+            if d < depth:
+                for i in range(min(cc, 500)):
+                    try:
+                        todo.append((n.getChildAtIndex(i), d + 1))
+                    except Exception:
+                        pass
+        return out
+
+    def find(self, root, role=None, name=None, timeout=10, depth=40):
+        return wait_until("%s %r" % (role or "node", name), lambda: (self.nodes(root, role, name, depth) or [None])[0],
+                          timeout)
+
+    def gone(self, root, role=None, name=None, timeout=10):
+        return wait_until("%s %r to go" % (role or "node", name), lambda: not self.nodes(root, role, name), timeout)
+
+    def windows(self, app):
+        return [n for n in self.nodes(app, depth=1)
+                if n.getRoleName() in ("frame", "dialog", "window", "file chooser", "alert")]
+
+    def window(self, app, title, timeout=10):
+        rx = re.compile(title, re.I)
+        return wait_until("window %r" % title,
+                          lambda: next((w for w in self.windows(app) if rx.fullmatch(label(w.name))), None), timeout)
+
+    def mdi_children(self, frame):
+        """The document windows inside a main window, by caption."""
+        return [label(n.name) for n in self.nodes(frame, ("frame", "internal frame"), depth=8) if n != frame]
+
+    def act(self, node, names=("press", "click", "toggle", "activate", "showmenu")):
+        """The node's main action. A command that opens a modal dialog answers late: not an error."""
+        try:
+            a = node.queryAction()
+            for i in range(a.nActions):
+                if a.getName(i).lower() in names:
+                    return a.doAction(i)
+            return a.doAction(0) if a.nActions else False
+        except Exception as e:
+            if "Did not receive a reply" in str(e) or "Timeout" in str(e):
+                return True
+            raise
+
+    def menu_item(self, app, *path, timeout=10):
+        def walk():
+            bars = self.nodes(app, "menu bar", depth=6)
+            for bar in bars:
+                node = bar
+                for cap in path:
+                    rx = re.escape(cap).replace(r"\.\.\.", r"(\.\.\.|…)?")
+                    items = self.nodes(node, ("menu", "menu item", "check menu item", "radio menu item"), rx, depth=3)
+                    items = [n for n in items if n != node]
+                    node = items[0] if items else None
+                    if node is None:
+                        break
+                if node is not None:
+                    return node
+        return wait_until("menu command %s" % " > ".join(path), walk, timeout)
+
+    def menu(self, app, *path, timeout=10):
+        """Triggers a menu command by its captions without opening menus on screen."""
+        self.act(self.menu_item(app, *path, timeout=timeout))
+
+    def enabled(self, node):
+        return node.getState().contains(self.atspi.STATE_ENABLED)
+
+    def checked(self, node):
+        return node.getState().contains(self.atspi.STATE_CHECKED)
+
+    def text_of(self, node):
+        try:
+            return node.queryText().getText(0, -1)
+        except Exception:
+            return label(node.name)
+
+    def set_text(self, node, text):
+        node.queryEditableText().setTextContents(text)
+
+    def button(self, root, caption, timeout=10):
+        b = self.find(root, "push button", re.escape(caption), timeout=timeout)
+        self.act(b)
+        return b
+
+    def click(self, node, button=1):
+        """A real pointer click at the node's centre (check boxes ignore the Toggle action)."""
+        e = node.queryComponent().getExtents(0)
+        self.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", str(button)])
+
+    # ---- keys, pictures, clipboard
+    def keys(self, *keys):
+        self.run(["xdotool", "key", "--delay", "60"] + list(keys))
+
+    def type(self, text):
+        self.run(["xdotool", "type", "--delay", "20", text])
+
+    def focus_window(self, title_regex):
+        r = self.run(["xdotool", "search", "--name", title_regex])
+        ids = r.stdout.decode().split()
+        if ids:
+            self.run(["xdotool", "windowactivate", "--sync", ids[-1]])
+            self.run(["xdotool", "windowfocus", "--sync", ids[-1]])
+        return bool(ids)
+
+    def shot(self, path=None):
+        path = path or self.path("shot-%d.png" % int(time.time() * 1000))
+        self.run(["import", "-display", self.display, "-window", "root", path])
+        return path
+
+    def clipboard(self, target="image/png"):
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"], env=self.env,
+                           capture_output=True, timeout=10)
+        return r.stdout if r.returncode == 0 else None
+
+    def set_clipboard(self, data, target="image/png"):
+        """Offers data on the clipboard until something else takes it (xclip stays behind)."""
+        p = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", target, "-i"], env=self.env,
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        p.stdin.write(data)
+        p.stdin.close()
+        self.procs.append(p)
+
+
+def qvtool(*args):
+    r = subprocess.run([QVTOOL] + [str(a) for a in args], capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        raise AssertionError("qvtool %s: %s" % (" ".join(map(str, args)), r.stderr))
+    return r.stdout
+
+
+def info(path):
+    return dict(line.split(": ", 1) for line in qvtool("info", path).splitlines() if ": " in line)
+
+
+def pixels(path):
+    """The image as 8-bit RGB bytes with its size, through ImageMagick (independent of our reader)."""
+    r = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, timeout=60)
+    assert r.returncode == 0, r.stderr
+    size = subprocess.run(["identify", "-format", "%w %h", path + "[0]"], capture_output=True, text=True).stdout
+    w, h = map(int, size.split())
+    return w, h, r.stdout
+
+
+def make_image(path, width, height, colour="red"):
+    """A plain picture of a known colour and size, written by ImageMagick."""
+    r = subprocess.run(["convert", "-size", "%dx%d" % (width, height), "xc:" + colour, "-type", "TrueColor", path],
+                       capture_output=True, timeout=60)
+    assert r.returncode == 0, r.stderr
+    return path
+
+
+def pixel_at(png, x, y):
+    r = subprocess.run(["convert", png, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
+                       capture_output=True, timeout=30)
+    return tuple(r.stdout[:3])

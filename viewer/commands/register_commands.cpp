@@ -1,0 +1,11 @@
+#include "viewer/commands/register_commands.h"
+
+#include "viewer/frame/frame_form.h"
+
+namespace qv {
+
+void RegisterCommands(TFrameForm& frame) {
+  (void)frame;
+}
+
+}  // namespace qv

@@ -1,0 +1,11 @@
+// Binds the commands of every part of the viewer to the frame's actions. Each part keeps
+// its commands in its own module and lists its binding function here.
+#pragma once
+
+namespace qv {
+
+class TFrameForm;
+
+void RegisterCommands(TFrameForm& frame);
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+// TEditForm: one document, an MDI child holding one image view. It keeps the document's
+// file name, caption and modified flag, loads its file on the worker pool, and reports the
+// pointer, selection, size and progress to the frame's status line.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <memory>
+#include <optional>
+
+#include "viewer/frame/frame_services.h"
+
+namespace qv {
+
+class TPGImage;
+class TImageLoad;
+class TPixelGraphic;
+
+// The zoom table of the document: index 9 is 1:1.
+constexpr int kZoomSteps = 16;
+constexpr int kActualViewIndex = 9;
+double ZoomFactorOf(int zoomIndex);
+
+class TEditForm : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  TEditForm(TFrameServices& frame, const QString& caption, QWidget* parent = nullptr);
+  ~TEditForm() override;
+
+  TPGImage& View() { return *view_; }
+  TFrameServices& Frame() { return frame_; }
+
+  // Loads the file on a worker; the window shows it when ready. A missing file leaves an
+  // empty window under its "Untitled" caption. Gives false for a missing file.
+  bool Open(const QString& fileName);
+  bool Loading() const { return load_ != nullptr; }
+  // Shows an image made by the program (capture, paste, scan, duplicate).
+  void AdoptImage(std::unique_ptr<TPixelGraphic> image);
+  bool HasImage() const;
+
+  QString Caption() const { return windowTitle(); }
+  void SetDocCaption(const QString& caption);
+  const QString& FileName() const { return fileName_; }
+  void SetFileName(const QString& fileName) { fileName_ = fileName; }
+  bool Modified() const { return modified_; }
+  void SetModified(bool modified);
+
+  int ZoomIndex() const { return zoomIndex_; }
+  void SetZoomIndex(int index);
+  void ZoomIn() { SetZoomIndex(zoomIndex_ + 1); }
+  void ZoomOut() { SetZoomIndex(zoomIndex_ - 1); }
+  bool FitToWindow() const { return fit_; }
+  void SetFitToWindow(bool fit, bool keepAspect);
+  int ImageSize(int which) const;
+
+  // Runs the close question without closing: false when the person cancelled or the save
+  // failed. Closing the window runs it too.
+  bool QueryClose();
+  // True once the window has agreed to close (it is freed a moment later).
+  bool Closed() const { return closed_; }
+  // Saves the document as the person would with File > Save; installed by the save commands.
+  static std::function<bool(TEditForm&)> SaveHandler;
+
+ signals:
+  void Activated(TEditForm* form);
+  void ImageChanged(TEditForm* form);
+  void LoadFinished(TEditForm* form, bool ok);
+  void WindowClosed(TEditForm* form);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void ConfigureView();
+  void ShowPointer(QPoint viewportPoint);
+  void ShowSelection();
+  void LoadDone(const QString& fileName, struct TLoadResult& result);
+  void ApplyToolMode();
+
+  TFrameServices& frame_;
+  TPGImage* view_;
+  QString fileName_;
+  bool modified_ = false;
+  int zoomIndex_ = kActualViewIndex;
+  bool fit_ = false;
+  bool selectionChanging_ = false;
+  bool closeAsked_ = false;
+  bool closed_ = false;
+  std::unique_ptr<TImageLoad> load_;
+};
+
+}  // namespace qv
