@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/ensure-deps.sh
 # Peer tools for the cross-check tests.
-qv_ensure_packages imagemagick netpbm libtiff-tools gifsicle libjpeg-turbo-progs
+qv_ensure_packages imagemagick netpbm libtiff-tools gifsicle libjpeg-turbo-progs webp libheif-examples
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON >/dev/null
 ninja -C build

@@ -3,8 +3,11 @@
 # test.sh; as a normal user it prints the apt-get line to run and stops.
 QV_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libsane-dev libx11-dev libxcb1-dev libxtst6 libsodium-dev xvfb
+  qt6-base-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libheif-dev libsane-dev libx11-dev libxcb1-dev libxtst6 libsodium-dev xvfb
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  # libheif's decoders, named so that a split into plugin packages cannot drop them silently:
+  # libde265 for HEIC, dav1d and libaom for AVIF.
+  libde265-0 libdav1d6 libaom3
 )
 
 qv_ensure_packages() {

@@ -11,6 +11,8 @@ void RegisterBuiltInFormats() {
   RegisterTGAFormats();
   RegisterTIFFFormats();
   RegisterGIFFormats();
+  RegisterWebPFormats();
+  RegisterHEIFFormats();
 }
 
 }  // namespace qv

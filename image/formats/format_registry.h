@@ -13,5 +13,7 @@ void RegisterPxMFormats();
 void RegisterTGAFormats();
 void RegisterTIFFFormats();
 void RegisterGIFFormats();
+void RegisterWebPFormats();
+void RegisterHEIFFormats();
 
 }  // namespace qv

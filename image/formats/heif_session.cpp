@@ -1,0 +1,93 @@
+#include "image/formats/heif_session.h"
+
+#include <algorithm>
+
+#include "image/core/messages.h"
+#include "image/core/stream.h"
+#include "image/formats/heif_format.h"
+
+namespace qv {
+
+void HeifFail(const std::string& text) {
+  throw EPGHEIFFileFormatReader("HEIF: " + text);
+}
+
+void HeifCheck(const heif_error& error, const THeifCoding& coding) {
+  if (error.code == heif_error_Ok) return;
+  std::string text = error.message ? error.message : "";
+  if (error.code == heif_error_Unsupported_feature &&
+      error.subcode == heif_suberror_Unsupported_codec)
+    HeifFail(GetMessage(39) + ": " + (coding.Codec.empty() ? coding.ItemType : coding.Codec) +
+             " (" + text + ")");
+  HeifFail(text.empty() ? FormatMessage1(31, "libheif") : text);
+}
+
+template <class Fn>
+int THeifSession::Guard(Fn fn) {
+  try {
+    return fn();
+  } catch (...) {
+    if (!failure_) failure_ = std::current_exception();
+    return 1;
+  }
+}
+
+int64_t THeifSession::Position(void* self) {
+  auto* s = static_cast<THeifSession*>(self);
+  int64_t position = -1;
+  s->Guard([&] {
+    position = s->stream_.Position() - s->start_;
+    return 0;
+  });
+  return position;
+}
+
+int THeifSession::ReadBytes(void* data, size_t size, void* self) {
+  auto* s = static_cast<THeifSession*>(self);
+  return s->Guard([&] { return s->stream_.Read(data, size) == size ? 0 : 1; });
+}
+
+int THeifSession::SeekTo(int64_t position, void* self) {
+  auto* s = static_cast<THeifSession*>(self);
+  if (position < 0 || position > s->size_) return 1;
+  return s->Guard([&] {
+    s->stream_.SetPosition(s->start_ + position);
+    return 0;
+  });
+}
+
+heif_reader_grow_status THeifSession::WaitForSize(int64_t size, void* self) {
+  auto* s = static_cast<THeifSession*>(self);
+  return size > s->size_ ? heif_reader_grow_status_size_beyond_eof
+                         : heif_reader_grow_status_size_reached;
+}
+
+THeifSession::THeifSession(TStream& stream) : stream_(stream) {
+  start_ = stream.Position();
+  size_ = std::max<int64_t>(stream.Size() - start_, 0);
+  coding_ = PrimaryCoding(stream);
+  static const heif_reader reader = {1, Position, ReadBytes, SeekTo, WaitForSize};
+  context_ = heif_context_alloc();
+  if (!context_) HeifFail(FormatMessage1(31, "heif_context_alloc"));
+  try {
+    Check(heif_context_read_from_reader(context_, &reader, this, nullptr));
+    Check(heif_context_get_primary_image_handle(context_, &primary_));
+  } catch (...) {
+    if (primary_) heif_image_handle_release(primary_);
+    heif_context_free(context_);
+    throw;
+  }
+}
+
+void THeifSession::Check(const heif_error& error) {
+  // A stream that failed under libheif explains its error better than libheif can.
+  if (failure_) std::rethrow_exception(failure_);
+  HeifCheck(error, coding_);
+}
+
+THeifSession::~THeifSession() {
+  if (primary_) heif_image_handle_release(primary_);
+  heif_context_free(context_);
+}
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+// One libheif context reading a HEIF file (HEIC, AVIF) from a TStream, with its primary image
+// handle; every libheif error becomes the library's "HEIF: " exception.
+#pragma once
+
+#include <libheif/heif.h>
+
+#include <exception>
+#include <string>
+
+#include "image/formats/heif_items.h"
+
+namespace qv {
+
+class TStream;
+
+[[noreturn]] void HeifFail(const std::string& text);
+// Raises for anything but heif_error_Ok, with libheif's text; a missing decoder names the
+// codec it would have needed.
+void HeifCheck(const heif_error& error, const THeifCoding& coding = {});
+
+class THeifSession {
+ public:
+  // Parses the container (boxes and item properties) without decoding any picture.
+  explicit THeifSession(TStream& stream);
+  ~THeifSession();
+  THeifSession(const THeifSession&) = delete;
+  THeifSession& operator=(const THeifSession&) = delete;
+
+  heif_context* Context() const { return context_; }
+  const heif_image_handle* Primary() const { return primary_; }
+  const THeifCoding& Coding() const { return coding_; }
+  // HeifCheck for calls that may read through the session's stream.
+  void Check(const heif_error& error);
+
+ private:
+  static int64_t Position(void* self);
+  static int ReadBytes(void* data, size_t size, void* self);
+  static int SeekTo(int64_t position, void* self);
+  static heif_reader_grow_status WaitForSize(int64_t size, void* self);
+  // Runs a stream call from libheif's reader; a raised error is kept for later.
+  template <class Fn>
+  int Guard(Fn fn);
+
+  TStream& stream_;
+  int64_t start_ = 0;
+  int64_t size_ = 0;
+  std::exception_ptr failure_;
+  THeifCoding coding_;
+  heif_context* context_ = nullptr;
+  heif_image_handle* primary_ = nullptr;
+};
+
+}  // namespace qv
