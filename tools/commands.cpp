@@ -9,7 +9,7 @@ const std::vector<Command>& Commands() {
       {"convert",
        "qvtool convert IN OUT [--bits 1|4|8|24] "
        "[--palette bw|gray4|gray16|gray256|sys16|216|252|optimized] [--colors N] [--no-dither] "
-       "[--quality N]",
+       "[--quality N] [--lossless]",
        RunConvert,
        {"--bits", "--palette", "--colors", "--quality"}},
       {"resize",
