@@ -11,6 +11,7 @@
 
 #include "image/core/pixel_graphic.h"
 #include "image/view/pg_image.h"
+#include "viewer/document/image_job.h"
 #include "viewer/document/image_loader.h"
 
 namespace qv {
@@ -109,6 +110,21 @@ void TEditForm::AdoptImage(std::unique_ptr<TPixelGraphic> image) {
   view_->AdoptPixelGraphic(std::move(image));
 }
 
+void TEditForm::CommitImage(std::unique_ptr<TPixelGraphic> image) {
+  view_->AdoptPixelGraphic(std::move(image));
+  SetModified(true);
+}
+
+void TEditForm::ImageEdited() {
+  view_->PixelGraphicChanged();
+  SetModified(true);
+}
+
+TImageJobRunner& TEditForm::Jobs() {
+  if (!jobs_) jobs_ = new TImageJobRunner(*this);
+  return *jobs_;
+}
+
 void TEditForm::SetDocCaption(const QString& caption) {
   setWindowTitle(caption);
   setAccessibleName(caption);
@@ -157,6 +173,10 @@ void TEditForm::closeEvent(QCloseEvent* e) {
   closeAsked_ = false;
   closed_ = true;
   if (load_) load_->Cancel();
+  if (jobs_) {
+    jobs_->Cancel();
+    jobs_->Wait();
+  }
   view_->CancelPaintWorker();
   frame_.SetStatusText(1, QString());
   // A named document goes to the recent files.

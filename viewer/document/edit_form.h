@@ -38,6 +38,15 @@ class TEditForm : public QMdiSubWindow {
   void AdoptImage(std::unique_ptr<TPixelGraphic> image);
   bool HasImage() const;
 
+  // ---- edits: every change of the picture goes through one of these two, which record the
+  // undo state and set Modified.
+  // Replaces the picture with the result of an edit.
+  void CommitImage(std::unique_ptr<TPixelGraphic> image);
+  // After the view's own image was changed in place (View().PixelGraphic()).
+  void ImageEdited();
+  // Long work on the picture: on a worker with progress and Cancel (see image_job.h).
+  class TImageJobRunner& Jobs();
+
   QString Caption() const { return windowTitle(); }
   void SetDocCaption(const QString& caption);
   const QString& FileName() const { return fileName_; }
@@ -89,6 +98,7 @@ class TEditForm : public QMdiSubWindow {
   bool closeAsked_ = false;
   bool closed_ = false;
   std::unique_ptr<TImageLoad> load_;
+  class TImageJobRunner* jobs_ = nullptr;
 };
 
 }  // namespace qv

@@ -85,6 +85,11 @@ void TFrameForm::ShowProgress(bool show, int maximum) {
 
 void TFrameForm::SetProgress(int position) { progress_->setValue(position); }
 
+void TFrameForm::SetCancelHandler(std::function<void()> handler) {
+  cancelHandler_ = std::move(handler);
+  cancelButton_->setVisible(bool(cancelHandler_));
+}
+
 void TFrameForm::SetStatusText(int pane, const QString& text) {
   (pane == 0 ? pane1_ : pane2_)->setText(text);
 }

@@ -44,6 +44,7 @@ class TFrameForm : public QMainWindow, public TFrameServices {
   void ShowProgress(bool show, int maximum) override;
   void SetProgress(int position) override;
   void SetStatusText(int pane, const QString& text) override;
+  void SetCancelHandler(std::function<void()> handler) override;
   void DocumentCaptionChanged(TEditForm* document) override;
   void SetCloseButtonEnabled(bool enabled) override;
   QString TempDir() const override;
@@ -119,6 +120,8 @@ class TFrameForm : public QMainWindow, public TFrameServices {
   QLabel* pane1_;
   QLabel* pane2_;
   QProgressBar* progress_;
+  QToolButton* cancelButton_;
+  std::function<void()> cancelHandler_;
   TMRUList mru_;
   TCaptureController* capture_;
   TScanController* scan_;

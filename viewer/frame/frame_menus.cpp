@@ -114,8 +114,16 @@ void TFrameForm::BuildStatusBar() {
   progress_->setRange(0, 100);
   progress_->setAccessibleName(tr("Progress"));
   progress_->hide();
+  cancelButton_ = new QToolButton(this);
+  cancelButton_->setText(tr("Cancel"));
+  cancelButton_->setAccessibleName(tr("Cancel"));
+  cancelButton_->hide();
+  connect(cancelButton_, &QToolButton::clicked, this, [this] {
+    if (cancelHandler_) cancelHandler_();
+  });
   statusBar()->addWidget(pane1_, 1);
   statusBar()->addWidget(progress_, 1);
+  statusBar()->addWidget(cancelButton_);
   statusBar()->addPermanentWidget(pane2_);
   // Hints of menus and buttons go to the first pane.
   connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& m) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "image/core/types.h"
 
@@ -32,6 +33,8 @@ class TFrameServices {
   virtual void ShowProgress(bool show, int maximum) = 0;
   virtual void SetProgress(int position) = 0;
   virtual void SetStatusText(int pane, const QString& text) = 0;
+  // While a handler is set, the status line offers a Cancel button that calls it.
+  virtual void SetCancelHandler(std::function<void()> handler) = 0;
 
   // The window list follows the documents; entries are per window, not per caption.
   virtual void DocumentCaptionChanged(TEditForm* document) = 0;
