@@ -1,5 +1,6 @@
 #include "image/formats/heif_decode.h"
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,19 +19,13 @@ namespace {
 using TOptions = std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)>;
 using TImage = std::unique_ptr<heif_image, decltype(&heif_image_release)>;
 
-heif_compression_format FormatOf(const std::string& itemType) {
-  if (itemType == "hvc1") return heif_compression_HEVC;
-  if (itemType == "av01") return heif_compression_AV1;
-  if (itemType == "jpeg") return heif_compression_JPEG;
-  if (itemType == "avc1") return heif_compression_AVC;
-  if (itemType == "vvc1") return heif_compression_VVC;
-  if (itemType == "evc1") return heif_compression_EVC;
-  if (itemType == "j2k1") return heif_compression_JPEG2000;
-  return heif_compression_undefined;
-}
+// Progress in percent: the first half for decoding (libheif reports the tiles of grid
+// images), the second for the rows.
+constexpr int kProgressMax = 100;
+constexpr int kDecodedPercent = 50;
 
-// libheif reports tile progress; only calls on the reading thread reach the graphic's
-// handler (the tiles may be decoded by libheif's own threads).
+// Only calls on the reading thread reach the graphic's handler (libheif may decode tiles on
+// threads of its own); an abort asked for while decoding takes effect once libheif returns.
 struct TTileProgress {
   TPixelGraphic* graphic;
   std::thread::id owner = std::this_thread::get_id();
@@ -44,7 +39,9 @@ struct TTileProgress {
     auto* p = static_cast<TTileProgress*>(self);
     if (std::this_thread::get_id() != p->owner || p->max <= 0) return;
     try {
-      if (p->graphic->Progress(progress, p->max)) p->aborted = true;
+      int percent =
+          static_cast<int>(int64_t{std::clamp(progress, 0, p->max)} * kDecodedPercent / p->max);
+      if (p->graphic->Progress(percent, kProgressMax)) p->aborted = true;
     } catch (...) {
       p->aborted = true;  // nothing may raise through libheif
     }
@@ -127,10 +124,7 @@ void CheckSize(int64_t width, int64_t height) {
 void DecodeHeifPrimary(THeifSession& session, TPixelGraphic& g, TRGB background) {
   const heif_image_handle* handle = session.Primary();
   CheckSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-  const heif_compression_format format = FormatOf(session.Coding().ItemType);
-  if (format != heif_compression_undefined && !heif_have_decoder_for_format(format))
-    HeifCheck({heif_error_Unsupported_feature, heif_suberror_Unsupported_codec, "no decoder"},
-              session.Coding());
+  if (MissingDecoder(session.Coding())) HeifFailCodec(session.Coding());
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
   const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
   const heif_chroma chroma =
@@ -163,9 +157,13 @@ void DecodeHeifPrimary(THeifSession& session, TPixelGraphic& g, TRGB background)
     if (static_cast<int64_t>(stride) < int64_t{width} * (alpha ? 4 : 3) * (deep ? 2 : 1))
       HeifFail(GetMessage(30));
     g.SetSize(width, height, 3);
-    for (int y = 0; y < height && !tiles.aborted; ++y) {
+    int percent = kDecodedPercent;
+    bool aborted = tiles.aborted || g.Progress(percent, kProgressMax);
+    for (int y = 0; y < height && !aborted; ++y) {
       ConvertRow(plane + static_cast<size_t>(stride) * y, g.ScanLine(y), width, layout, background);
-      if (g.Progress(y + 1, height)) break;
+      const int now = kDecodedPercent +
+                      static_cast<int>(int64_t{y + 1} * (kProgressMax - kDecodedPercent) / height);
+      if (now != percent) aborted = g.Progress(percent = now, kProgressMax);
     }
   } catch (...) {
     g.ProgressEnd();

@@ -72,15 +72,21 @@ bool NextBox(TBoxReader& r, std::string& type, TBoxReader& payload) {
   return r.Ok();
 }
 
-std::string CodecOf(const std::string& itemType) {
-  static const struct {
-    const char* type;
-    const char* codec;
-  } kCodecs[] = {{"hvc1", "HEVC"}, {"av01", "AV1"}, {"jpeg", "JPEG"},     {"avc1", "AVC"},
-                 {"vvc1", "VVC"},  {"evc1", "EVC"}, {"j2k1", "JPEG 2000"}};
+struct TCodec {
+  const char* type;
+  const char* name;
+  heif_compression_format format;
+};
+
+const TCodec* CodecOf(const std::string& itemType) {
+  static const TCodec kCodecs[] = {
+      {"hvc1", "HEVC", heif_compression_HEVC},         {"av01", "AV1", heif_compression_AV1},
+      {"jpeg", "JPEG", heif_compression_JPEG},         {"avc1", "AVC", heif_compression_AVC},
+      {"vvc1", "VVC", heif_compression_VVC},           {"evc1", "EVC", heif_compression_EVC},
+      {"j2k1", "JPEG 2000", heif_compression_JPEG2000}};
   for (const auto& c : kCodecs)
-    if (itemType == c.type) return c.codec;
-  return {};
+    if (itemType == c.type) return &c;
+  return nullptr;
 }
 
 // The 'meta' box's payload (after its version and flags), read from the top-level boxes.
@@ -168,13 +174,16 @@ THeifCoding PrimaryCoding(TStream& stream) {
     }
     for (const auto& item : items)
       if (havePrimary && item.id == primary) coding.ItemType = item.type;
-    if (CodecOf(coding.ItemType).empty())
+    if (!CodecOf(coding.ItemType))
       for (const auto& item : items)
-        if (!CodecOf(item.type).empty()) {
+        if (CodecOf(item.type)) {
           coding.ItemType = item.type;
           break;
         }
-    coding.Codec = CodecOf(coding.ItemType);
+    if (const TCodec* codec = CodecOf(coding.ItemType)) {
+      coding.Codec = codec->name;
+      coding.Format = codec->format;
+    }
   } catch (...) {
     // Naming the codec is a courtesy; a stream that fails here fails the read elsewhere.
     try {
@@ -184,6 +193,11 @@ THeifCoding PrimaryCoding(TStream& stream) {
     return {};
   }
   return coding;
+}
+
+bool MissingDecoder(const THeifCoding& coding) {
+  return coding.Format != heif_compression_undefined &&
+         !heif_have_decoder_for_format(coding.Format);
 }
 
 }  // namespace qv

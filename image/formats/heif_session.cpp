@@ -12,13 +12,20 @@ void HeifFail(const std::string& text) {
   throw EPGHEIFFileFormatReader("HEIF: " + text);
 }
 
+void HeifFailCodec(const THeifCoding& coding) {
+  HeifFail(GetMessage(39) + ": " + (coding.Codec.empty() ? coding.ItemType : coding.Codec) +
+           " (Unsupported codec)");
+}
+
 void HeifCheck(const heif_error& error, const THeifCoding& coding) {
   if (error.code == heif_error_Ok) return;
-  std::string text = error.message ? error.message : "";
-  if (error.code == heif_error_Unsupported_feature &&
-      error.subcode == heif_suberror_Unsupported_codec)
-    HeifFail(GetMessage(39) + ": " + (coding.Codec.empty() ? coding.ItemType : coding.Codec) +
-             " (" + text + ")");
+  // libheif either says the codec is unsupported or, for item types it does not know as
+  // pictures, that the primary image does not exist: both mean a decoder is missing.
+  if ((error.code == heif_error_Unsupported_feature &&
+       error.subcode == heif_suberror_Unsupported_codec) ||
+      MissingDecoder(coding))
+    HeifFailCodec(coding);
+  const std::string text = error.message ? error.message : "";
   HeifFail(text.empty() ? FormatMessage1(31, "libheif") : text);
 }
 

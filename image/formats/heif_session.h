@@ -14,6 +14,8 @@ namespace qv {
 class TStream;
 
 [[noreturn]] void HeifFail(const std::string& text);
+// The codec of the file's pictures has no decoder here: the message names it.
+[[noreturn]] void HeifFailCodec(const THeifCoding& coding);
 // Raises for anything but heif_error_Ok, with libheif's text; a missing decoder names the
 // codec it would have needed.
 void HeifCheck(const heif_error& error, const THeifCoding& coding = {});

@@ -6,6 +6,7 @@
 #include "image/core/stream.h"
 #include "image/formats/file_format.h"
 #include "image/formats/jpeg_format.h"
+#include "image/formats/webp_format.h"
 
 namespace qv {
 
@@ -18,20 +19,23 @@ int LoadFromFileAtLeast(TPixelGraphic& graphic, const std::string& fileName, int
 
 int LoadFromStreamAtLeast(TPixelGraphic& graphic, TStream& stream, const std::string& extension,
                           int minWidth, int minHeight, int index) {
-  auto* jpeg = dynamic_cast<TJPGFileFormatReader*>(FindReader(stream, extension));
-  if (!jpeg) {
+  TFileFormatReader* reader = FindReader(stream, extension);
+  auto* jpeg = dynamic_cast<TJPGFileFormatReader*>(reader);
+  auto* webp = dynamic_cast<TWebPFileFormatReader*>(reader);
+  if (!jpeg && !webp) {
     graphic.LoadFromStream(stream, extension, index);
     return 1;
   }
-  // The load steps of LoadFromStream around a scaled read. JPEG files carry no gamma, so the
-  // gamma step has nothing to correct.
+  // The load steps of LoadFromStream around a scaled read. JPEG and WebP files carry no gamma,
+  // so the gamma step has nothing to correct.
   graphic.Flush();
   graphic.BeginUpdate();
   int denominator = 1;
   try {
     graphic.SetSize(0, 0, 3);
     graphic.Gamma = DisplayGamma;
-    denominator = jpeg->ReadAtLeast(stream, graphic, index, minWidth, minHeight);
+    denominator = jpeg ? jpeg->ReadAtLeast(stream, graphic, index, minWidth, minHeight)
+                       : webp->ReadAtLeast(stream, graphic, index, minWidth, minHeight);
     graphic.IdentifyPalette();
   } catch (...) {
     graphic.EndUpdate();

@@ -1,6 +1,7 @@
 // Loading a picture no smaller than a requested size, for display copies and thumbnails:
-// JPEG files decode at 1/2, 1/4 or 1/8 scale through libjpeg's DCT scaling when that still
-// covers the request, every other format loads in full.
+// JPEG files decode at 1/2, 1/4 or 1/8 scale through libjpeg's DCT scaling, still WebP
+// pictures through libwebp's scaling decoder, when that still covers the request; every other
+// format loads in full.
 #pragma once
 
 #include <string>

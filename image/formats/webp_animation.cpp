@@ -28,10 +28,8 @@ TAnimDecoder OpenDecoder(const TWebPFile& file, WEBP_CSP_MODE mode, WebPAnimInfo
   options.use_threads = 0;
   WebPData data{file.Data.data(), file.Data.size()};
   TAnimDecoder dec(WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
-  // The decoder gives no reason; a file shorter than it says it is, is cut short.
-  if (!dec)
-    WebPFailStatus(file.Data.size() < file.DeclaredSize ? VP8_STATUS_NOT_ENOUGH_DATA
-                                                        : VP8_STATUS_BITSTREAM_ERROR);
+  // The decoder gives no reason; the file is whole (ReadWebPRest), so its data is bad.
+  if (!dec) WebPFailStatus(VP8_STATUS_BITSTREAM_ERROR);
   if (!WebPAnimDecoderGetInfo(dec.get(), &info)) WebPFailStatus(VP8_STATUS_BITSTREAM_ERROR);
   if (info.frame_count == 0) WebPFail(GetMessage(32));
   return dec;

@@ -76,15 +76,15 @@ TWebPFile ReadWebPHead(TStream& stream) {
 }
 
 void ReadWebPRest(TStream& stream, TWebPFile& file) {
-  if (file.Data.size() >= file.DeclaredSize) {
-    file.Data.resize(static_cast<size_t>(file.DeclaredSize));
-    return;
+  if (file.Data.size() < file.DeclaredSize) {
+    int64_t remaining = std::max<int64_t>(stream.Remaining(), 0);
+    uint64_t rest = std::min<uint64_t>(file.DeclaredSize - file.Data.size(), remaining);
+    Append(stream, file.Data, static_cast<size_t>(rest));
   }
-  // A declared size beyond the stream's end only reads what is there; libwebp then reports
-  // the missing data.
-  int64_t remaining = std::max<int64_t>(stream.Remaining(), 0);
-  uint64_t rest = std::min<uint64_t>(file.DeclaredSize - file.Data.size(), remaining);
-  Append(stream, file.Data, static_cast<size_t>(rest));
+  // A file shorter than its RIFF header says is cut short, as libwebp's own whole-file
+  // decoding judges it, even where the missing bytes would not be needed.
+  if (file.Data.size() < file.DeclaredSize) WebPFail(GetMessage(32));
+  file.Data.resize(static_cast<size_t>(file.DeclaredSize));
 }
 
 void CheckWebPSize(int64_t width, int64_t height, int bits, int count) {

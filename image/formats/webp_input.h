@@ -25,7 +25,8 @@ struct TWebPFile {
 // Reads the RIFF header and as much more as libwebp needs to describe the picture (the
 // canvas of an animation), without reading pixel data.
 TWebPFile ReadWebPHead(TStream& stream);
-// Reads the rest of the file as far as the RIFF header declares it.
+// Reads the rest of the file as far as the RIFF header declares it; a stream that ends
+// sooner fails.
 void ReadWebPRest(TStream& stream, TWebPFile& file);
 
 // Refuses pictures whose buffers exceed the library's image limit, before any decoding:

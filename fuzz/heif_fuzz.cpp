@@ -1,0 +1,10 @@
+// Feeds arbitrary bytes to the HEIF reader (HEIC and AVIF alike): the container's
+// description, then the primary image with warnings ignored and raised.
+#include "fuzz/fuzz_reader.h"
+#include "image/formats/heif_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::THEIFFileFormatReader reader;
+  qvfuzz::FuzzReader(reader, data, size, {qv::pgwaIgnore, qv::pgwaRaise});
+  return 0;
+}
