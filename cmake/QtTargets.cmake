@@ -33,16 +33,31 @@ qv_glob(QVVIEWER_SOURCES viewer/*.cpp effects/dialogs/*.cpp)
 list(FILTER QVVIEWER_SOURCES EXCLUDE REGEX "viewer/app/main\\.cpp$")
 if(QVVIEWER_SOURCES)
   find_package(Qt6 REQUIRED COMPONENTS PrintSupport)
+  # libsodium: Encrypt/Decrypt derives its key with Argon2id and scrambles with XChaCha20.
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   add_library(qvviewer STATIC ${QVVIEWER_SOURCES})
-  target_link_libraries(qvviewer PUBLIC qvimage_view qvplatform Qt6::PrintSupport)
+  target_link_libraries(qvviewer PUBLIC qvimage_view qvplatform Qt6::PrintSupport
+                        PRIVATE PkgConfig::SODIUM)
   set_target_properties(qvviewer PROPERTIES AUTOMOC ON)
+  # The viewer's HTML help travels inside the program (":/help"); opening it copies the pages
+  # to the user's data folder for the desktop's browser.
+  file(GLOB QV_VIEWER_HELP CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/viewer/help/*)
+  qt_add_resources(qvviewer viewer_help PREFIX /help BASE ${CMAKE_SOURCE_DIR}/viewer/help FILES ${QV_VIEWER_HELP})
   add_executable(qvview viewer/app/main.cpp)
   target_link_libraries(qvview PRIVATE qvviewer)
 endif()
 
-qv_glob(QVBROWSE_SOURCES browser/*.cpp)
-if(QVBROWSE_SOURCES)
-  add_executable(QvBrowse ${QVBROWSE_SOURCES})
-  target_link_libraries(QvBrowse PRIVATE qvimage_view qvplatform)
-  set_target_properties(QvBrowse PROPERTIES AUTOMOC ON)
+# The browser likewise: windows, models and workers in `qvbrowser`, main() in the program. The
+# help page goes next to the program, where the Help command looks for it.
+qv_glob(QVBROWSER_SOURCES browser/*.cpp)
+list(FILTER QVBROWSER_SOURCES EXCLUDE REGEX "browser/app/main\\.cpp$")
+if(QVBROWSER_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/browser/app/main.cpp)
+  add_library(qvbrowser STATIC ${QVBROWSER_SOURCES})
+  target_link_libraries(qvbrowser PUBLIC qvimage_view qvplatform)
+  set_target_properties(qvbrowser PROPERTIES AUTOMOC ON)
+  add_executable(QvBrowse browser/app/main.cpp)
+  target_link_libraries(QvBrowse PRIVATE qvbrowser)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/browser/help/qvbrowse.html)
+    configure_file(browser/help/qvbrowse.html ${CMAKE_BINARY_DIR}/qvbrowse.html COPYONLY)
+  endif()
 endif()

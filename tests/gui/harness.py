@@ -49,26 +49,28 @@ def label(text):
     return re.sub(r"&(?!&)", "", (text or "").split("\t")[0]).strip()
 
 
-class Session:
+class Desktop:
+    """Xvfb, a D-Bus session bus and the accessibility bus: one per test process, because the
+    accessibility library binds to the first bus it meets."""
+    _shared = None
+
+    @classmethod
+    def shared(cls):
+        if cls._shared is None:
+            cls._shared = cls()
+            import atexit
+            atexit.register(cls._shared.close)
+        return cls._shared
+
     def __init__(self, size="1280x900x24"):
-        self.root = tempfile.mkdtemp(prefix="qvgui-")
-        self.home = os.path.join(self.root, "home")
-        runtime = os.path.join(self.root, "runtime")
-        for p in (self.home, runtime):
-            os.makedirs(p, mode=0o700, exist_ok=True)
-        os.chmod(runtime, 0o700)
+        self.root = tempfile.mkdtemp(prefix="qvdesk-")
         env = dict(os.environ)
         for k in ("SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
                   "WAYLAND_DISPLAY", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"):
             env.pop(k, None)
-        env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                   TMPDIR=os.path.join(self.root, "tmp"),
-                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_ACCESSIBILITY="1", LC_ALL="C.UTF-8", LANG="C.UTF-8",
-                   NO_AT_BRIDGE="0", QT_XCB_NO_MITSHM="1")
-        os.makedirs(env["TMPDIR"], exist_ok=True)
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env.update(XDG_RUNTIME_DIR=runtime, HOME=self.root)
         self.env = env
         self.procs = []
         self._start_x(size)
@@ -104,6 +106,40 @@ class Session:
                            capture_output=True, text=True, timeout=5)
         return r.returncode == 0
 
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Session:
+    """One test's world on the shared desktop: fresh HOME and XDG folders, its own programs."""
+
+    def __init__(self):
+        desk = Desktop.shared()
+        self.desktop = desk
+        self.atspi = desk.atspi
+        self.display = desk.display
+        self.root = tempfile.mkdtemp(prefix="qvgui-")
+        self.home = os.path.join(self.root, "home")
+        runtime = os.path.join(self.root, "runtime")
+        for p in (self.home, runtime, os.path.join(self.root, "tmp")):
+            os.makedirs(p, mode=0o700, exist_ok=True)
+        env = dict(desk.env)
+        env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                   TMPDIR=os.path.join(self.root, "tmp"),
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1", LC_ALL="C.UTF-8", LANG="C.UTF-8", QT_XCB_NO_MITSHM="1")
+        self.env = env
+        self.procs = []
+
     # ---- lifetime
     def close(self):
         for p in reversed(self.procs):
@@ -114,6 +150,8 @@ class Session:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        # The accessibility registry forgets a program a moment after it ends.
+        wait_until("programs gone from the desktop", lambda: not any(self._ours(a) for a in self.apps()), 10)
         if not os.environ.get("QV_GUI_KEEP"):
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -157,6 +195,12 @@ class Session:
         return r.stdout.decode().split("\n")[:-1] if r.returncode == 0 else []
 
     # ---- accessibility tree
+    def _ours(self, app):
+        try:
+            return app.get_process_id() in {p.pid for p in self.procs}
+        except Exception:
+            return False
+
     def apps(self):
         d = self.atspi.Registry.getDesktop(0)
         out = []
@@ -171,7 +215,7 @@ class Session:
         def find():
             for a in self.apps():
                 try:
-                    if a.name == name:
+                    if a.name == name and self._ours(a):
                         return a
                 except Exception:
                     pass

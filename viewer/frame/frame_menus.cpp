@@ -59,7 +59,10 @@ void TFrameForm::BuildToolbars() {
     toolGroup_->addAction(a);
     mainTB_->addAction(a);
     TDrawTool tool = t.tool;
-    connect(a, &QAction::triggered, this, [this, tool] { SetDrawTool(tool); });
+    // toggled, not triggered: a tool chosen through the accessibility interface counts too.
+    connect(a, &QAction::toggled, this, [this, tool](bool on) {
+      if (on) SetDrawTool(tool);
+    });
   }
   commands_->Action("ToolNone")->setChecked(true);
 
