@@ -1,0 +1,6 @@
+// QvBrowse: the image browser.
+#include "browser/app/startup.h"
+
+int main(int argc, char** argv) {
+  return qv::RunBrowser(argc, argv);
+}
