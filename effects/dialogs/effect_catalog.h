@@ -1,4 +1,4 @@
-// Every bitmap effect the viewer offers: its menu command, its dialog and caption, the
+// Every bitmap effect the viewer offers: its command, its dialog and caption, the
 // ranges of its parameters (some follow the size of the image or selection), where its
 // settings live, and how it runs on a 24-bit picture. The dialogs and the commands are built
 // from this one table.
@@ -55,10 +55,8 @@ struct TEffectSettings {
 };
 
 struct TEffectSpec {
-  const char* Id;           // command id
-  const char* MenuCaption;  // with its access key
-  const char* Hint;         // status-line hint, or null
-  const char* Caption;      // the dialog's caption
+  const char* Id;       // command id (its menu caption is the command table's)
+  const char* Caption;  // the dialog's caption
   TEffectDialogKind Kind;
   TEffectParam P1, P2;
   bool ForbidZero;        // parameter 1 may not be 0 (Twist)
