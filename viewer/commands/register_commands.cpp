@@ -5,7 +5,7 @@
 namespace qv {
 
 void RegisterCommands(TFrameForm& frame) {
-  (void)frame;
+  RegisterFilterCommands(frame);
 }
 
 }  // namespace qv

@@ -8,4 +8,7 @@ class TFrameForm;
 
 void RegisterCommands(TFrameForm& frame);
 
+// Negative Image, Grayscale and the Effects, Adjust and Blur submenus (viewer/commands/filter_commands).
+void RegisterFilterCommands(TFrameForm& frame);
+
 }  // namespace qv
