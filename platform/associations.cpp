@@ -27,6 +27,7 @@ struct ExtensionType {
 };
 
 // The desktop's own types for these globs, except DCX, which has none in common use.
+// clang-format off
 constexpr ExtensionType kTypes[] = {
     {"bmp", "image/bmp"},        {"dib", "image/bmp"},
     {"jpg", "image/jpeg"},       {"jif", "image/jpeg"},
@@ -37,6 +38,7 @@ constexpr ExtensionType kTypes[] = {
     {"tiff", "image/tiff"},      {"tif", "image/tiff"},
     {"gif", "image/gif"},        {"dcx", "image/x-dcx"},
 };
+// clang-format on
 
 const char* const kDcxPackage =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -48,9 +50,10 @@ const char* const kDcxPackage =
     "</mime-info>\n";
 
 // One Exec argument: quoted when it holds a reserved character, with the quoting escapes,
-// then the string escapes of the entry format (so a backslash ends up as four).
+// then the string escapes of the entry format (so a backslash ends up as four, and a line
+// break can never start a key of its own).
 QString ExecArgument(const QString& arg) {
-  static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+  static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
   QString out = arg;
   out.replace('%', QStringLiteral("%%"));
   bool quote = std::any_of(arg.begin(), arg.end(), [](QChar c) { return reserved.contains(c); });
@@ -63,12 +66,18 @@ QString ExecArgument(const QString& arg) {
     out = '"' + q + '"';
   }
   out.replace('\\', QStringLiteral("\\\\"));
+  out.replace('\n', QStringLiteral("\\n"))
+      .replace('\r', QStringLiteral("\\r"))
+      .replace('\t', QStringLiteral("\\t"));
   return out;
 }
 
 QString StringValue(const QString& text) {
   QString out = text;
-  out.replace('\\', QStringLiteral("\\\\")).replace('\n', QStringLiteral("\\n")).replace('\t', QStringLiteral("\\t"));
+  out.replace('\\', QStringLiteral("\\\\"))
+      .replace('\n', QStringLiteral("\\n"))
+      .replace('\r', QStringLiteral("\\r"))
+      .replace('\t', QStringLiteral("\\t"));
   return out;
 }
 
@@ -106,7 +115,8 @@ QStringList Without(QStringList ids, const QString& id) {
 QString MimeTypeOfExtension(const QString& extension) {
   QString ext = extension.startsWith('.') ? extension.mid(1) : extension;
   for (const ExtensionType& t : kTypes)
-    if (ext.compare(QLatin1String(t.extension), Qt::CaseInsensitive) == 0) return QLatin1String(t.mimeType);
+    if (ext.compare(QLatin1String(t.extension), Qt::CaseInsensitive) == 0)
+      return QLatin1String(t.mimeType);
   return {};
 }
 
@@ -116,13 +126,17 @@ QStringList AssociationExtensions() {
   return list;
 }
 
-TAssociations::TAssociations(const QString& programPath) : program_(programPath) {}
+// The entry must name the program itself, whatever folder the desktop starts it from.
+TAssociations::TAssociations(const QString& programPath)
+    : program_(programPath.isEmpty() ? programPath : QFileInfo(programPath).absoluteFilePath()) {}
 
 QString TAssociations::DesktopEntryFile() const {
   return XdgDataHome() + QStringLiteral("/applications/") + QLatin1String(kDesktopEntryId);
 }
 
-QString TAssociations::MimeAppsFile() const { return XdgConfigHome() + QStringLiteral("/mimeapps.list"); }
+QString TAssociations::MimeAppsFile() const {
+  return XdgConfigHome() + QStringLiteral("/mimeapps.list");
+}
 
 bool TAssociations::IsAssociated(const QString& extension) const {
   QString type = MimeTypeOfExtension(extension);
@@ -140,7 +154,7 @@ QString TAssociations::DesktopEntryText(const QString& description) const {
              "Name=QvViewer\n"
              "GenericName=Image Viewer\n"
              "Comment=%1\n"
-             "Exec=%2 %f\n"
+             "Exec=%2 %F\n"
              "Terminal=false\n"
              "Categories=Graphics;Viewer;\n"
              "MimeType=%3;\n"

@@ -8,6 +8,8 @@ QV_PACKAGES=(
   # libheif's decoders, named so that a split into plugin packages cannot drop them silently:
   # libde265 for HEIC, dav1d and libaom for AVIF.
   libde265-0 libdav1d6 libaom3
+  # xdg-open and xdg-mime: documents and web pages open in the desktop's programs.
+  xdg-utils
 )
 
 qv_ensure_packages() {

@@ -185,6 +185,12 @@ class Session:
         r = self.run([QVSETTINGS, "set", hive, key, name, kind, text])
         assert r.returncode == 0, r.stderr
 
+    def quiet_viewer(self):
+        """No association question and no tip of the day at the viewer's start."""
+        self.settings_set("user", "SOFTWARE\\Brannock\\ZoZur", "ShowAssocDialog", "1")
+        self.settings_set("user", "SOFTWARE\\QvViewer", "ShowTips", 0)
+        self.settings_set("user", "SOFTWARE\\QvViewer", "LastTip", 1)
+
     def settings_get(self, hive, key, name):
         """The stored value as text (binary as hex), or None."""
         r = self.run([QVSETTINGS, "get", hive, key, name])
@@ -248,6 +254,17 @@ class Session:
 
     def gone(self, root, role=None, name=None, timeout=10):
         return wait_until("%s %r to go" % (role or "node", name), lambda: not self.nodes(root, role, name), timeout)
+
+    def described(self, root, role, description, timeout=10):
+        """A node by its accessible description (labels are named by what they show)."""
+        def look():
+            for n in self.nodes(root, role):
+                try:
+                    if n.description == description:
+                        return n
+                except Exception:
+                    pass
+        return wait_until("%s described %r" % (role, description), look, timeout)
 
     def windows(self, app):
         return [n for n in self.nodes(app, depth=1)

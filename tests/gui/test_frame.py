@@ -15,6 +15,7 @@ class FrameTest(unittest.TestCase):
         self.addCleanup(self.s.close)
         self.pics = self.s.path("pics")
         os.makedirs(self.pics)
+        self.s.quiet_viewer()
 
     def picture(self, name, colour="red", w=64, h=48):
         return make_image(os.path.join(self.pics, name), w, h, colour)
@@ -116,7 +117,7 @@ class FrameTest(unittest.TestCase):
     def image_size_of(self, caption):
         """The second status pane shows the active document's size and colours."""
         self.s.find(self.frame, ("frame", "internal frame"), re.escape(caption), depth=8)
-        pane = self.s.find(self.frame, "label", "Image size")
+        pane = self.s.described(self.frame, "label", "Image size")
 
         def read():
             return re.fullmatch(r"(\d+)x(\d+)x.*", self.s.text_of(pane))

@@ -75,15 +75,27 @@ TEST_F(AssociationsTest, TheDesktopEntryDeclaresTheClassAndQuotesTheProgram) {
   EXPECT_EQ(text, assoc.DesktopEntryText("QvViewer File"));
   EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\nName=QvViewer\n"));
   EXPECT_TRUE(text.contains("\nComment=QvViewer File\n"));
-  EXPECT_TRUE(text.contains("\nExec=\"" + program + "\" %f\n"));
+  EXPECT_TRUE(text.contains("\nExec=\"" + program + "\" %F\n"));
   EXPECT_TRUE(text.contains("MimeType=image/bmp;image/jpeg;image/x-portable-bitmap;"));
   EXPECT_TRUE(text.contains("image/x-dcx;\n"));
   EXPECT_TRUE(text.contains("X-QvViewer-Class=QvViewer5.Image\n"));
   // Reserved characters are escaped for the quoting and again for the string value.
   QString odd = home.root + "/a$b\\c 100%";
   EXPECT_TRUE(TAssociations(odd).DesktopEntryText("d").contains(
-      "Exec=\"" + home.root + "/a\\\\$b\\\\\\\\c 100%%\" %f\n"));
-  EXPECT_TRUE(TAssociations("/usr/bin/qvview").DesktopEntryText("d").contains("Exec=/usr/bin/qvview %f\n"));
+      "Exec=\"" + home.root + "/a\\\\$b\\\\\\\\c 100%%\" %F\n"));
+  EXPECT_TRUE(TAssociations("/usr/bin/qvview").DesktopEntryText("d").contains("Exec=/usr/bin/qvview %F\n"));
+  // A line break in the path stays inside the Exec line: no key can be smuggled in.
+  QString broken = TAssociations("/opt/x\nExec=/bin/evil\r\tq").DesktopEntryText("d");
+  EXPECT_TRUE(broken.contains("Exec=\"/opt/x\\nExec=/bin/evil\\r\\tq\" %F\n"));
+  EXPECT_EQ(broken.count("Exec="), 2);
+  EXPECT_FALSE(broken.contains("\nExec=/bin/evil"));
+  // A relative name is made absolute: the desktop starts programs from anywhere.
+  QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(home.root));
+  QString relative = TAssociations("bin/qvview").DesktopEntryText("d");
+  QDir::setCurrent(before);
+  EXPECT_TRUE(relative.contains("\nExec=" + home.root + "/bin/qvview %F\n"))
+      << relative.toStdString();
 }
 
 TEST_F(AssociationsTest, OtherProgramsDefaultsSurviveAndUntickingRestoresThem) {

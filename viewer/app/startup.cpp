@@ -16,6 +16,7 @@
 #include "viewer/app/startup_dialogs.h"
 #include "viewer/commands/register_commands.h"
 #include "viewer/frame/frame_form.h"
+#include "viewer/frame/scan_controller.h"
 
 namespace qv {
 
@@ -113,6 +114,7 @@ int RunViewer(int argc, char** argv) {
   QStringList files = FilesFromArguments(ArgumentsOf(argc, argv), QDir::currentPath());
   frame.show();
   splash.reset();
+  frame.Scanner().Probe();
   // After the first show, so the documents open into a frame of its final size.
   QTimer::singleShot(0, &frame, [&frame, files] {
     ShowStartupDialogs(frame, /*beforeFiles=*/true);

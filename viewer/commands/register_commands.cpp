@@ -6,6 +6,7 @@ namespace qv {
 
 void RegisterCommands(TFrameForm& frame) {
   RegisterFilterCommands(frame);
+  RegisterDialogCommands(frame);
 }
 
 }  // namespace qv

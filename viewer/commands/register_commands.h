@@ -11,4 +11,7 @@ void RegisterCommands(TFrameForm& frame);
 // Negative Image, Grayscale and the Effects, Adjust and Blur submenus (viewer/commands/filter_commands).
 void RegisterFilterCommands(TFrameForm& frame);
 
+// Preferences, Close Windows, Tip of the Day, About and help (viewer/dialogs).
+void RegisterDialogCommands(TFrameForm& frame);
+
 }  // namespace qv

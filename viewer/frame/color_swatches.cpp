@@ -52,7 +52,7 @@ TColorSwatches::TColorSwatches(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < 3; ++i) {
     grid->addWidget(new QLabel(QString::fromLatin1(names[i]), this), i, 0);
     value_[i] = new QLabel(QStringLiteral("0"), this);
-    value_[i]->setAccessibleName(QString::fromLatin1(names[i]).left(1));
+    value_[i]->setAccessibleDescription(QString::fromLatin1(names[i]).left(1));
     grid->addWidget(value_[i], i, 1);
   }
   grid->addWidget(swatch_[2], 0, 2, 3, 1);

@@ -109,9 +109,10 @@ void TFrameForm::BuildToolbars() {
 
 void TFrameForm::BuildStatusBar() {
   pane1_ = new QLabel(this);
-  pane1_->setAccessibleName(tr("Status"));
+  // Described, not named: a label's accessible name is what it shows.
+  pane1_->setAccessibleDescription(tr("Status"));
   pane2_ = new QLabel(this);
-  pane2_->setAccessibleName(tr("Image size"));
+  pane2_->setAccessibleDescription(tr("Image size"));
   pane2_->setMinimumWidth(166);
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);

@@ -9,6 +9,7 @@
 
 #include "image/core/pixel_graphic.h"
 #include "platform/scanner.h"
+#include "viewer/commands/commands.h"
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/frame_form.h"
 
@@ -17,20 +18,30 @@ namespace qv {
 TScanController::TScanController(TFrameForm& frame, QObject* parent)
     : QObject(parent), frame_(frame) {}
 
+void TScanController::Probe() {
+  if (probe_ || available_ >= 0) return;
+  auto scanner = std::make_shared<std::unique_ptr<TScanner>>();
+  auto found = std::make_shared<bool>(false);
+  probe_ = QThread::create([scanner, found] {
+    *scanner = std::make_unique<TScanner>();
+    *found = (*scanner)->SourceManagerAvailable();
+  });
+  connect(probe_, &QThread::finished, this, [this, scanner, found] {
+    probe_->deleteLater();
+    scanner_ = std::move(*scanner);
+    available_ = *found ? 1 : 0;
+    frame_.Commands().UpdateStates();
+  });
+  probe_->start();
+}
+
 TScanController::~TScanController() {
+  if (probe_) probe_->wait();
   // The worker uses the scanner: it ends before the scanner goes.
   if (worker_) {
     if (cancel_) cancel_->store(true);
     worker_->wait();
   }
-}
-
-bool TScanController::Available() {
-  if (available_ < 0) {
-    if (!scanner_) scanner_ = std::make_unique<TScanner>();
-    available_ = scanner_->SourceManagerAvailable() ? 1 : 0;
-  }
-  return available_ == 1 && !busy_;
 }
 
 void TScanController::SelectSource() {

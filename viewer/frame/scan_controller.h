@@ -23,8 +23,10 @@ class TScanController : public QObject {
   TScanController(TFrameForm& frame, QObject* parent = nullptr);
   ~TScanController() override;
 
-  // SANE knows at least one source (asked once, then kept).
-  bool Available();
+  // SANE knows at least one source. SANE is asked once, on a worker at start (its backends
+  // may probe the network for seconds); until it answers, scanning is not offered.
+  bool Available() const { return available_ == 1 && !busy_; }
+  void Probe();
   void SelectSource();
   void Acquire();
   bool Busy() const { return busy_; }
@@ -35,6 +37,7 @@ class TScanController : public QObject {
   int available_ = -1;
   bool busy_ = false;
   QPointer<QThread> worker_;
+  QPointer<QThread> probe_;
   std::shared_ptr<std::atomic<bool>> cancel_;
 };
 
