@@ -14,4 +14,7 @@ void RegisterFilterCommands(TFrameForm& frame);
 // Preferences, Close Windows, Tip of the Day, About and help (viewer/dialogs).
 void RegisterDialogCommands(TFrameForm& frame);
 
+// Resize, Rotate, Canvas Size and Change Color Depth (viewer/commands/operation_commands).
+void RegisterOperationCommands(TFrameForm& frame);
+
 }  // namespace qv

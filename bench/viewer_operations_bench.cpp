@@ -1,0 +1,109 @@
+// The image-operation commands on a 6000 x 4000 (24-megapixel) photograph-like picture: the
+// rotate dialog's preview (the reduced copy it turns, each turn, and both together for the
+// first preview) against turning the whole picture, and the four operations themselves as
+// the document's worker runs them.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "image/core/pixel_graphic.h"
+#include "viewer/commands/operation_images.h"
+
+namespace {
+
+constexpr int kPreviewBox = 260;  // the dialog's preview is 260 x 136
+
+qv::TPixelGraphic& Photo() {
+  static qv::TPixelGraphic* g = [] {
+    auto* made = new qv::TPixelGraphic;  // lives for the whole run
+    made->SetSize(6000, 4000, 3);
+    uint32_t s = 7;
+    for (int y = 0; y < 4000; ++y) {
+      uint8_t* row = made->ScanLine(y);
+      for (int x = 0; x < 6000; ++x) {
+        s = s * 1664525u + 1013904223u;
+        int grain = static_cast<int>(s >> 29) - 4;
+        double u = x / 600.0, v = y / 500.0;
+        row[3 * x + 2] = static_cast<uint8_t>(
+            std::clamp(int(128 + 100 * std::sin(u + 0.7 * v)) + grain, 0, 255));
+        row[3 * x + 1] = static_cast<uint8_t>(
+            std::clamp(int(128 + 90 * std::sin(1.3 * v - 0.4 * u + 1)) + grain, 0, 255));
+        row[3 * x] = static_cast<uint8_t>(
+            std::clamp(int(128 + 110 * std::cos(0.8 * u * v / 3 + v)) + grain, 0, 255));
+      }
+    }
+    return made;
+  }();
+  return *g;
+}
+
+void BM_PreviewCopy24MP(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(qv::PreviewCopy(Photo(), kPreviewBox));
+}
+BENCHMARK(BM_PreviewCopy24MP)->Unit(benchmark::kMillisecond);
+
+// Every later preview: the copy turned to a new angle.
+void BM_PreviewTurn(benchmark::State& state) {
+  auto copy = qv::PreviewCopy(Photo(), kPreviewBox);
+  int angle = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qv::RotatedPreview(*copy, angle));
+    angle = (angle + 7) % 360;
+  }
+}
+BENCHMARK(BM_PreviewTurn)->Unit(benchmark::kMillisecond);
+
+// The first preview of a dialog: the copy and its first turn.
+void BM_FirstPreview24MP(benchmark::State& state) {
+  for (auto _ : state) {
+    auto copy = qv::PreviewCopy(Photo(), kPreviewBox);
+    benchmark::DoNotOptimize(qv::RotatedPreview(*copy, 30));
+  }
+}
+BENCHMARK(BM_FirstPreview24MP)->Unit(benchmark::kMillisecond);
+
+// For comparison: a preview made by turning the whole picture first.
+void BM_PreviewByTurningTheWholePicture(benchmark::State& state) {
+  for (auto _ : state) {
+    auto turned = qv::RotatedPreview(Photo(), 30);
+    benchmark::DoNotOptimize(qv::PreviewCopy(*turned, kPreviewBox));
+  }
+}
+BENCHMARK(BM_PreviewByTurningTheWholePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- the operations on the worker (no one asks them to stop)
+
+void BM_Resize24MPLanczosToHalf(benchmark::State& state) {
+  qv::TPixelGraphic source;
+  source.Assign(&Photo());
+  for (auto _ : state) benchmark::DoNotOptimize(qv::ResizedImage(source, 3000, 2000, 5, {}));
+}
+BENCHMARK(BM_Resize24MPLanczosToHalf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Rotate24MP(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(qv::RotatedImage(Photo(), state.range(0), {}));
+}
+BENCHMARK(BM_Rotate24MP)->Arg(90)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Canvas24MP(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(qv::CanvasImage(Photo(), 6200, 4200, 100, 100, 0xC08040, {}));
+}
+BENCHMARK(BM_Canvas24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ColorDepth24MP(benchmark::State& state) {
+  qv::TColorDepthChoice choice;
+  choice.bitCountNum = static_cast<int>(state.range(0));
+  choice.palette = choice.bitCountNum == 0 ? qv::pBlackWhite : qv::pNone;
+  choice.colors = choice.bitCountNum == 2 ? 236 : 16;
+  choice.systemColors = choice.bitCountNum == 2;
+  for (auto _ : state) benchmark::DoNotOptimize(qv::ColorDepthImage(Photo(), choice, {}));
+  state.SetLabel(choice.bitCountNum == 0   ? "black and white"
+                 : choice.bitCountNum == 1 ? "16 optimised"
+                                           : "236 optimised + 16 system");
+}
+BENCHMARK(BM_ColorDepth24MP)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
