@@ -29,6 +29,8 @@ class TFilterForm : public TEffectPreviewForm {
 
   TEffectSettings Settings() const override;
   void ApplyEffect() override;
+  // OK: the settings are written, then the dialog closes.
+  void accept() override;
 
   // The settings key under the current user.
   QString RegSection = QStringLiteral("SOFTWARE\\QvViewer\\Filters\\");
@@ -49,7 +51,6 @@ class TFilterForm : public TEffectPreviewForm {
 
  protected:
   void Prepare() override;
-  void accept() override;
   // Reading stops silently at the first missing value; subclasses read their own first and
   // give false when reading should stop.
   virtual bool LoadSettings(const SettingsKey& key);
