@@ -40,7 +40,8 @@ qv::TPixelGraphic& Photo() {
 }
 
 void BM_PreviewCopy24MP(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(qv::PreviewCopy(Photo(), kPreviewBox));
+  qv::TPixelGraphic& photo = Photo();  // made before the timing starts
+  for (auto _ : state) benchmark::DoNotOptimize(qv::PreviewCopy(photo, kPreviewBox));
 }
 BENCHMARK(BM_PreviewCopy24MP)->Unit(benchmark::kMillisecond);
 
