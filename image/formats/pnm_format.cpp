@@ -124,10 +124,87 @@ void SetBit(uint8_t* row, int x, bool on) {
     row[x >> 3] &= static_cast<uint8_t>(~mask);
 }
 
+// The pixels of a P1 raster. netpbm writes a row's digits without separators ("0110"), which
+// the format allows: a run of digits made only of 0 and 1 gives one pixel per digit. A run that
+// holds any other digit is one decimal number, 0 white and anything else black, as a separated
+// pixel always was. Memory stays small however long a run is: leading zeros are counted, and a
+// run longer than any number can be is passed on digit by digit.
+class BitDigits {
+ public:
+  explicit BitDigits(TextScanner& text) : text_(text) {}
+
+  // True for a black pixel.
+  bool Next() {
+    for (;;) {
+      if (zeros_ > 0) {
+        --zeros_;
+        return false;
+      }
+      if (tailPos_ < tailLen_) return tail_[tailPos_++] == '1';
+      if (streaming_) {
+        int bit = StreamedBit();
+        if (bit >= 0) return bit == 1;
+      } else {
+        ReadRun();
+      }
+    }
+  }
+
+ private:
+  void ReadRun() {
+    uint8_t c = text_.Char();
+    while (!IsDigit(c)) c = text_.Char();
+    tailPos_ = tailLen_ = 0;
+    uint64_t value = 0;
+    bool otherDigit = false;
+    for (;;) {
+      if (c == '0' && tailLen_ == 0) {
+        ++zeros_;
+      } else {
+        tail_[tailLen_++] = c;
+        otherDigit = otherDigit || c > '1';
+        value = value * 10 + (c - '0');
+        if (value > kMaxNumber) {
+          // Too long for a number: only a run of bits can go on.
+          if (otherDigit) Fail(GetMessage(30));
+          streaming_ = true;
+          return;
+        }
+      }
+      if (text_.Source().AtEnd()) break;
+      c = text_.Char();
+      if (!IsDigit(c)) break;
+    }
+    if (otherDigit) {  // one number, and not 0
+      zeros_ = 0;
+      tail_[0] = '1';
+      tailLen_ = 1;
+    }
+  }
+
+  // The next digit of an overlong run: 0 or 1, or -1 when the run has ended.
+  int StreamedBit() {
+    if (!text_.Source().AtEnd()) {
+      uint8_t c = text_.Char();
+      if (c == '0' || c == '1') return c - '0';
+      if (IsDigit(c)) Fail(GetMessage(30));
+    }
+    streaming_ = false;
+    return -1;
+  }
+
+  TextScanner& text_;
+  uint64_t zeros_ = 0;              // leading zeros of the current run still to give
+  std::array<uint8_t, 16> tail_{};  // the digits after them (at most eleven)
+  size_t tailLen_ = 0;
+  size_t tailPos_ = 0;
+  bool streaming_ = false;
+};
+
 class RowReader {
  public:
   RowReader(TextScanner& text, int kind, int width, uint32_t max)
-      : text_(text), kind_(kind), width_(width), max_(max) {
+      : text_(text), bits_(text), kind_(kind), width_(width), max_(max) {
     for (uint32_t b = 0; b < 256; ++b) table_[b] = Scale(b, max);
     size_t perPixel = kind == 6 ? 3 : 1;
     if (kind >= 5) raw_.resize(perPixel * static_cast<size_t>(width));
@@ -135,8 +212,8 @@ class RowReader {
 
   void Read(uint8_t* row) {
     switch (kind_) {
-      case 1:  // 0 is white (index 1), anything else black
-        for (int x = 0; x < width_; ++x) SetBit(row, x, text_.Number() == 0);
+      case 1:  // black is index 0
+        for (int x = 0; x < width_; ++x) SetBit(row, x, !bits_.Next());
         break;
       case 2:
         for (int x = 0; x < width_; ++x) row[x] = Scale(text_.Number(), max_);
@@ -176,6 +253,7 @@ class RowReader {
   }
 
   TextScanner& text_;
+  BitDigits bits_;
   int kind_;
   int width_;
   uint32_t max_;

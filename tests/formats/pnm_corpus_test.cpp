@@ -34,6 +34,7 @@ std::string ErrorOf(const std::string& file) {
 
 TEST_F(PnmCorpus, TextAndRawTwinsDecodeAlike) {
   const std::vector<std::pair<std::string, std::string>> twins = {
+      {"hopper_1bit_plain.pbm", "hopper_1bit.pbm"},  // digits without separators
       {"hopper_8bit_plain.pgm", "hopper_8bit.pgm"},
       {"hopper_8bit_plain.ppm", "hopper_8bit.ppm"},
   };
@@ -55,8 +56,6 @@ TEST_F(PnmCorpus, RawFilesAboveEightBitsAndBrokenHeadersAreRefused) {
     EXPECT_EQ(ErrorOf(Pillow(f)), "PBM, PGM, PPM: Not supported subformat") << f;
   EXPECT_EQ(ErrorOf(qvtest::CorpusPath("libtiff/rgb-3c-16b.ppm")),
             "PBM, PGM, PPM: Not supported subformat");
-  // Its digits run together, so the first number is far above the largest allowed.
-  EXPECT_EQ(ErrorOf(Pillow("hopper_1bit_plain.pbm")), "PBM, PGM, PPM: Not supported subformat");
 }
 
 TEST_F(PnmCorpus, RawBitmapsMatchTheirReferences) {

@@ -96,9 +96,9 @@ TEST_F(PnmPeers, EveryVariantThePeersWriteReadsWithTheSourcePixels) {
   }
 }
 
-// netpbm writes text bitmaps without blanks between the digits; here digits that run together
-// form one number, which for a row this long exceeds the largest number allowed.
-TEST_F(PnmPeers, NetpbmTextBitmapsRunTheirDigitsTogether) {
+// netpbm writes text bitmaps without blanks between the digits; they read pixel for pixel like
+// the raw bitmap they were made from.
+TEST_F(PnmPeers, NetpbmTextBitmapsReadLikeTheirRawTwins) {
   qvtest::WriteFileBytes(Path("s.ppm"), qvpeer::EncodeP6(qvpeer::Pattern(41, 3, 2)));
   ASSERT_TRUE(qvpeer::RunPeer({"/usr/bin/ppmtopgm", "IN"}, Path("s.ppm"), Path("a.pgm")));
   ASSERT_TRUE(
@@ -106,13 +106,12 @@ TEST_F(PnmPeers, NetpbmTextBitmapsRunTheirDigitsTogether) {
   ASSERT_TRUE(qvpeer::RunPeer({"/usr/bin/pnmtoplainpnm", "IN"}, Path("b.pbm"), Path("c.pbm")));
   auto text = qvtest::ReadFileBytes(Path("c.pbm"));
   ASSERT_EQ(std::string(text.begin(), text.begin() + 2), "P1");
-  TPixelGraphic g;
-  try {
-    g.LoadFromFile(Path("c.pbm"));
-    FAIL() << "digits without blanks loaded";
-  } catch (const EPGPxMFileFormatReader& e) {
-    EXPECT_STREQ(e.what(), "PBM, PGM, PPM: Not supported subformat");
-  }
+  std::string raster(text.begin(), text.end());
+  raster = raster.substr(raster.find('\n', 3) + 1);  // after "P1", the width and the height
+  ASSERT_EQ(raster.find(' '), std::string::npos) << "netpbm now separates the digits";
+  Pixels raw = qvpeer::LoadPixels(Path("b.pbm"));
+  ASSERT_EQ(raw.width, 41);
+  EXPECT_TRUE(qvpeer::LoadPixels(Path("c.pbm")) == raw);
 }
 
 TEST_F(PnmPeers, RawSixteenBitFilesFromNetpbmAreRefused) {

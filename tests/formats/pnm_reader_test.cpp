@@ -54,13 +54,59 @@ TEST(PnmReader, RawGraymapWithCommentAndNumbersOnTwoLines) {
   EXPECT_EQ(g.GetPixel(5, 1), static_cast<uint32_t>(645 % 251));
 }
 
-TEST(PnmReader, TextBitmapDigitsMustBeSeparated) {
+// Pixels of a text bitmap, left to right and top to bottom: 1 for white, 0 for black (the
+// graphic's indices).
+std::string BitmapIndices(const std::string& text) {
   TPixelGraphic g;
-  Load(g, "P1\n4 1\n0110 0 0 0\n");  // "0110" is the single number 110: black
-  EXPECT_EQ(g.PaletteIdent(), pBlackWhite);
-  EXPECT_EQ(g.GetPixel(0, 0), 0u);
-  EXPECT_EQ(g.GetPixel(1, 0), 1u);
-  EXPECT_EQ(g.GetPixel(3, 0), 1u);
+  Load(g, text);
+  std::string out;
+  for (int y = 0; y < g.Height(); ++y)
+    for (int x = 0; x < g.Width(); ++x) out += g.GetPixel(x, y) ? '1' : '0';
+  return out;
+}
+
+// A run of 0s and 1s is one pixel per digit, separated or not; a run holding another digit is
+// one number, white only when it is 0.
+TEST(PnmReader, TextBitmapDigitsArePixelsWithOrWithoutSeparators) {
+  struct Case {
+    std::string text, indices;
+  };
+  const std::vector<Case> cases = {
+      {"P1\n4 1\n0110\n", "1001"},
+      {"P1\n4 1\n0 1 1 0\n", "1001"},
+      {"P1 4 2\n01\n10\n0\n111\n", "10011000"},
+      {"P1 3 2 0110#note\n10", "100101"},  // a comment ends a run
+      {"P1 5 1 00001", "11110"},           // leading zeros are pixels too
+      {"P1 3 1\n0 7 1\n", "100"},          // another digit: black, as before
+      {"P1 3 1\n12 0 1\n", "010"},         // "12" is one number
+      {"P1 2 1\n0002 0\n", "01"},          // "0002" is one number, 2
+      {"P1 3 1\n0 00 1\n", "111"},         // "00" is two pixels
+  };
+  for (const auto& c : cases) EXPECT_EQ(BitmapIndices(c.text), c.indices) << c.text;
+}
+
+TEST(PnmReader, TextBitmapRunLongerThanAnyNumberIsReadDigitByDigit) {
+  std::string row(70, '0');
+  for (size_t i = 0; i < row.size(); i += 3) row[i] = '1';
+  std::string expected;
+  for (char c : row) expected += c == '1' ? '0' : '1';
+  EXPECT_EQ(BitmapIndices("P1 35 2\n" + row + "\n"), expected);
+  // Such a run holding another digit can be no number: refused as a number too large.
+  EXPECT_EQ(LoadError("P1 35 2\n" + row.substr(0, 40) + "2" + row.substr(41) + "\n"),
+            "PBM, PGM, PPM: Not supported subformat");
+}
+
+TEST(PnmReader, TextBitmapWithTooFewDigitsEndsEarly) {
+  for (const char* text : {"P1 3 2\n010\n01", "P1 3 2\n010\n0 1\n", "P1 2 2 1 1 1 \n"})
+    EXPECT_EQ(LoadError(text), "PBM, PGM, PPM: Unexpected end of file") << text;
+  // The rows before the end keep what was read.
+  TPixelGraphic g;
+  const std::string text = "P1 3 2\n010\n0    ";
+  TReadOnlyMemoryStream s(text.data(), text.size());
+  EXPECT_THROW(TPxMFileFormatReader().Read(s, g, 0), EPGPxMFileFormatReader);
+  EXPECT_EQ(g.GetPixel(0, 0), 1u);
+  EXPECT_EQ(g.GetPixel(1, 0), 0u);
+  EXPECT_EQ(g.GetPixel(2, 0), 1u);
 }
 
 TEST(PnmReader, TextBitmapZeroIsWhite) {
