@@ -311,8 +311,10 @@ void TPixelGraphic::SetPaletteEntry(int index, TRGB color) {
 }
 
 void TPixelGraphic::SetPaletteCount(int n) {
-  // A count outside what any colour table can hold would only corrupt memory later.
-  if (n < 0 || n > 256) throw EPGInvalidPaletteIndex(GetMessage(3));
+  // No more entries than the pixels can index; a true-colour graphic may hold a palette of
+  // up to 256 entries for a conversion to come.
+  int capacity = bitCountNum_ == 3 ? 256 : PaletteCapacity(bitCountNum_);
+  if (n < 0 || n > capacity) throw EPGInvalidSize(FormatMessage1(27, "PaletteCount"));
   if (n != PaletteCount()) {
     Flush();
     ReleaseCanvasHandle();

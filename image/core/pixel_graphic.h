@@ -110,6 +110,7 @@ class TPixelGraphic {
 
   // ---- palette ----
   int PaletteCount() const { return static_cast<int>(entries_.size()); }
+  // Raises EPGInvalidSize for a count above what the pixels can index (2, 16, 256).
   virtual void SetPaletteCount(int n);
   TRGB PaletteEntry(int index) const;
   virtual void SetPaletteEntry(int index, TRGB color);

@@ -156,6 +156,27 @@ TEST(PixelGraphic, PaletteEntryRules) {
   EXPECT_EQ(g.BitmapInfo()[40 + 14], 1);
 }
 
+TEST(PixelGraphic, PaletteCountStaysWithinWhatThePixelsCanIndex) {
+  struct Case {
+    int bitCountNum, capacity;
+  };
+  for (const Case& c : {Case{0, 2}, Case{1, 16}, Case{2, 256}, Case{3, 256}}) {
+    TPixelGraphic g;
+    g.SetSize(3, 2, c.bitCountNum);
+    g.SetPaletteCount(c.capacity);
+    EXPECT_EQ(g.PaletteCount(), c.capacity);
+    for (int n : {c.capacity + 1, 256 + 1, -1}) {
+      try {
+        g.SetPaletteCount(n);
+        ADD_FAILURE() << n << " entries accepted at BitCountNum " << c.bitCountNum;
+      } catch (const EPGInvalidSize& e) {
+        EXPECT_STREQ(e.what(), "Invalid size of PaletteCount");
+      }
+      EXPECT_EQ(g.PaletteCount(), c.capacity);
+    }
+  }
+}
+
 TEST(PixelGraphic, ResolutionChangeTrimsOrDropsPalette) {
   TPixelGraphic g;
   g.SetSize(2, 2, 2);

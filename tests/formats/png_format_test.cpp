@@ -179,7 +179,8 @@ TEST(PngWriter, NeverWritesMorePaletteEntriesThanThePixelsIndex) {
   g.SetPaletteCount(16);
   for (int i = 0; i < 16; ++i) g.SetPaletteEntry(i, qv::RGB(i, i, 200));
   qvtest::FillPattern(g);
-  g.SetPaletteCount(40);  // more slots than 4 bits can address
+  // More slots than 4 bits can address are refused, so the palette stays at 16.
+  EXPECT_THROW(g.SetPaletteCount(40), qv::EPGInvalidSize);
   qvtest::LoadBytes(back, qvtest::SaveBytes(g, "png"));
   EXPECT_EQ(back.PaletteCount(), 16);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(back.PaletteEntry(i), g.PaletteEntry(i));
