@@ -11,4 +11,8 @@ namespace qv {
 uint8_t* AllocateZeroedBuffer(size_t size);
 void FreeZeroedBuffer(uint8_t* buffer, size_t size);
 
+// Asks for huge pages for memory of `size` bytes not yet touched (a fresh vector's storage);
+// small buffers are left alone. Advice only: nothing changes where the system says no.
+void AdviseHugePages(void* memory, size_t size);
+
 }  // namespace qv

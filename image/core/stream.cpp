@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "image/core/pixel_buffer.h"
 
 namespace qv {
 
@@ -92,9 +95,25 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
   return n;
 }
 
+// New storage is advised before anything touches it, then the old bytes are copied over.
+void TMemoryStream::MoveTo(size_t capacity) {
+  std::vector<uint8_t> fresh;
+  fresh.reserve(capacity);
+  AdviseHugePages(fresh.data(), capacity);
+  fresh.insert(fresh.end(), data_.begin(), data_.end());
+  data_.swap(fresh);
+}
+
+void TMemoryStream::Reserve(size_t size) {
+  if (size > data_.capacity()) MoveTo(size);
+}
+
 void TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return;
   auto* p = static_cast<const uint8_t*>(buffer);
+  if (count > SIZE_MAX - pos_) throw EStreamError("Stream too large");
+  size_t end = pos_ + count;
+  if (end > data_.capacity()) MoveTo(std::max(end, data_.capacity() * 2));
   if (pos_ > data_.size()) data_.resize(pos_);  // a seek past the end leaves a zero gap
   size_t overwrite = std::min(count, data_.size() - pos_);
   if (overwrite) std::memcpy(data_.data() + pos_, p, overwrite);  // data() may be null

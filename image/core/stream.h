@@ -57,6 +57,8 @@ class TFileStream : public TStream {
   std::string name_;
 };
 
+// Grows geometrically; large buffers get huge pages, so a writer that fills tens of megabytes
+// pays about one copy of its bytes and not a page fault per 4 KB.
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
@@ -66,11 +68,15 @@ class TMemoryStream : public TStream {
   void Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  // Makes room for `size` bytes in all: a writer of known output then grows the buffer once.
+  void Reserve(size_t size);
 
   const std::vector<uint8_t>& Data() const { return data_; }
   std::vector<uint8_t>& Data() { return data_; }
 
  private:
+  void MoveTo(size_t capacity);
+
   std::vector<uint8_t> data_;
   size_t pos_ = 0;
 };

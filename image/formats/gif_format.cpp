@@ -29,7 +29,7 @@ void GIFToGraphic(TGIFImage& gif, TPixelGraphic& graphic) {
     gif.Clear();
     // An image without a frame, or one of zero size, has nothing to show.
     if (bitmap.Empty()) throw EGIFError(GetMessage(35));
-    bmp.Data().reserve(1078 + static_cast<size_t>(RowBytes(bitmap.Width(), 8)) * bitmap.Height());
+    bmp.Reserve(1078 + static_cast<size_t>(RowBytes(bitmap.Width(), 8)) * bitmap.Height());
     bitmap.SaveToStream(bmp);
   }
   bmp.SetPosition(0);

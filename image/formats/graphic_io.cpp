@@ -227,7 +227,7 @@ void TPixelGraphic::LoadFromClipboardFormat(uint32_t format, const uint8_t* data
 
 std::vector<uint8_t> TPixelGraphic::SaveToClipboardFormat(uint32_t& format) {
   TMemoryStream stream;
-  stream.Data().reserve(DIBBufferSize());
+  stream.Reserve(DIBBufferSize());
   WriteDIB(stream);
   std::vector<uint8_t> block = std::move(stream.Data());
   block.resize(DIBBufferSize(), 0);
