@@ -104,19 +104,18 @@ void SizeGraphic(TPixelGraphic& g, int64_t width, int64_t height, int bitCountNu
   }
 }
 
-// Reads len bytes in ten chunks with progress; short data leaves the rest as it was.
-void ChunkedRead(TStream& stream, TPixelGraphic& g, uint8_t* buffer, size_t len) {
-  if (len < 101) {
-    stream.Read(buffer, len);
-    return;
-  }
-  size_t chunk = len / 10;
+// Reads len bytes in ten chunks with progress; short data leaves the rest as it was. Returns
+// how many bytes were read.
+size_t ChunkedRead(TStream& stream, TPixelGraphic& g, uint8_t* buffer, size_t len) {
+  if (len < 101) return stream.Read(buffer, len);
+  size_t chunk = len / 10, done = 0;
   for (int k = 1; k <= 10; ++k) {
     size_t n = k < 10 ? chunk : len - 9 * chunk;
-    size_t got = stream.Read(buffer, n);
-    buffer += n;
-    if (g.Progress(k, 10) || got < n) return;
+    size_t got = stream.Read(buffer + done, n);
+    done += got;
+    if (g.Progress(k, 10) || got < n) break;
   }
+  return done;
 }
 
 // One colour channel of a 16- or 32-bit pixel: the mask's top bit lands on bit 7.
@@ -146,25 +145,38 @@ struct Channel {
   }
 };
 
-void ReadMaskedPixels(TStream& stream, TPixelGraphic& g, int bitCount, const uint32_t masks[3]) {
+// The stored rows are read a piece at a time, so a row the file claims to be gigabytes wide
+// costs memory only for the bytes that are really there.
+void ReadMaskedPixels(TStream& stream, TPixelGraphic& g, int bitCount, const uint32_t masks[3],
+                      bool topDown) {
+  if (g.Width() == 0 || g.Height() == 0) return;  // no pixels, nothing to read
   bool sixteen = bitCount == 16;
   Channel red(masks[0], sixteen), green(masks[1], sixteen), blue(masks[2], sixteen);
-  size_t rowBytes = static_cast<size_t>(RowBytes(g.Width(), bitCount));
-  size_t pixelBytes = bitCount / 8;
-  std::vector<uint8_t> row(rowBytes);
+  const uint64_t rowBytes = RowBytes(g.Width(), bitCount);
+  const size_t pixelBytes = bitCount / 8;
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(rowBytes, 64 * 1024)));
+  const size_t width = static_cast<size_t>(g.Width());
   for (int r = 0; r < g.Height(); ++r) {
-    size_t got = stream.Read(row.data(), rowBytes);
-    size_t pixels = std::min<size_t>(got / pixelBytes, g.Width());
-    uint8_t* out = g.ScanLine(g.Height() - 1 - r);
-    for (size_t x = 0; x < pixels; ++x) {
-      const uint8_t* p = row.data() + x * pixelBytes;
-      uint32_t v = sixteen ? (p[0] | (p[1] << 8))
-                           : (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-      out[3 * x] = static_cast<uint8_t>(blue.Decode(v));
-      out[3 * x + 1] = static_cast<uint8_t>(green.Decode(v));
-      out[3 * x + 2] = static_cast<uint8_t>(red.Decode(v));
+    uint8_t* out = g.ScanLine(topDown ? r : g.Height() - 1 - r);
+    size_t x = 0;
+    bool shortData = false;
+    for (uint64_t left = rowBytes; left > 0 && !shortData;) {
+      size_t want = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+      size_t got = stream.Read(piece.data(), want);
+      shortData = got < want;
+      left -= got;
+      // Pieces hold whole pixels: their size and the row's are multiples of four.
+      for (size_t i = 0; i + pixelBytes <= got && x < width; i += pixelBytes, ++x) {
+        const uint8_t* p = piece.data() + i;
+        uint32_t v =
+            sixteen ? (p[0] | (p[1] << 8))
+                    : (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+        out[3 * x] = static_cast<uint8_t>(blue.Decode(v));
+        out[3 * x + 1] = static_cast<uint8_t>(green.Decode(v));
+        out[3 * x + 2] = static_cast<uint8_t>(red.Decode(v));
+      }
     }
-    if (g.Progress(r, g.Height()) || got < rowBytes) return;
+    if (g.Progress(r, g.Height()) || shortData) return;
   }
 }
 
@@ -224,9 +236,14 @@ std::string ColorsText(int bitCount) {
   }
 }
 
-void SwapRows(TPixelGraphic& g) {
+// A top-down file was read into the buffer in file order; only the rows that data reached
+// need to move, the others all hold the background.
+void SwapRows(TPixelGraphic& g, size_t bytesRead) {
+  if (g.BytesPerRow() == 0) return;
+  size_t rowsRead = (bytesRead + g.BytesPerRow() - 1) / g.BytesPerRow();
+  int pairs = static_cast<int>(std::min<size_t>(rowsRead, static_cast<size_t>(g.Height() / 2)));
   std::vector<uint8_t> tmp(g.BytesPerRow());
-  for (int y = 0; y < g.Height() / 2; ++y) {
+  for (int y = 0; y < pairs; ++y) {
     uint8_t* a = g.ScanLine(y);
     uint8_t* b = g.ScanLine(g.Height() - 1 - y);
     std::memcpy(tmp.data(), a, tmp.size());
@@ -258,6 +275,7 @@ void ReadCoreDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
 void ReadInfoDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
   InfoHeader h = ReadInfoHeader(stream);
   int64_t height = h.height < 0 ? -static_cast<int64_t>(h.height) : h.height;
+  size_t bytesRead = 0;
   if (h.bitCount > 8) {
     SizeGraphic(g, h.width, height, 3);
     g.SetPaletteIdent(pTrueColor);
@@ -274,11 +292,11 @@ void ReadInfoDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
     }
     stream.Seek(4 * static_cast<int64_t>(h.colorsUsed), TSeekOrigin::Current);
     SeekPixels(stream, pixelStart);
-    if (h.bitCount == 24) {
-      if (g.ImageSize()) ChunkedRead(stream, g, g.Bits(), g.ImageSize());
-    } else {
-      ReadMaskedPixels(stream, g, h.bitCount, masks);
+    if (h.bitCount != 24) {  // stored in the graphic's own order: no rows to swap
+      ReadMaskedPixels(stream, g, h.bitCount, masks, h.height < 0);
+      return;
     }
+    if (g.ImageSize()) bytesRead = ChunkedRead(stream, g, g.Bits(), g.ImageSize());
   } else {
     SizeGraphic(g, h.width, height, BitCountNumOf(h.bitCount));
     int capacity = PaletteCapacity(g.BitCountNum());
@@ -293,7 +311,7 @@ void ReadInfoDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
     if (stored > count) stream.Seek(4 * (stored - count), TSeekOrigin::Current);
     SeekPixels(stream, pixelStart);
     if (h.compression == 0) {
-      if (g.ImageSize()) ChunkedRead(stream, g, g.Bits(), g.ImageSize());
+      if (g.ImageSize()) bytesRead = ChunkedRead(stream, g, g.Bits(), g.ImageSize());
     } else {
       int64_t remaining = std::max<int64_t>(stream.Remaining(), 0);
       int64_t want = h.imageSize != 0 ? std::min<int64_t>(h.imageSize, remaining) : remaining;
@@ -302,7 +320,7 @@ void ReadInfoDIB(TStream& stream, TPixelGraphic& g, int64_t pixelStart) {
       DecodeRLE(g, data, h.compression == 2);
     }
   }
-  if (h.height < 0) SwapRows(g);
+  if (h.height < 0) SwapRows(g, bytesRead);
 }
 
 // pixelStart < 0: the pixels follow the colour table directly (clipboard blocks).

@@ -39,8 +39,8 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits, uint3
 }
 
 std::vector<uint8_t> GrayTable(int n) {
-  std::vector<uint8_t> t;
-  for (int i = 0; i < n; ++i) t.insert(t.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  std::vector<uint8_t> t(4 * static_cast<size_t>(n), 0);
+  for (size_t i = 0; i < t.size(); i += 4) t[i] = t[i + 1] = t[i + 2] = static_cast<uint8_t>(i / 4);
   return t;
 }
 
@@ -119,6 +119,62 @@ TEST(Bmp, TopDownRowsLandTheRightWayUp) {
   EXPECT_EQ(g.Height(), 2);
   EXPECT_EQ(g.GetPixel(0, 0), RGB(3, 2, 1));
   EXPECT_EQ(g.GetPixel(0, 1), RGB(9, 9, 9));
+}
+
+TEST(Bmp, TopDownFilesCutShortKeepTheirRowsAtTheTop) {
+  // Two top-down 3 x 4 files holding only their first row and a half: 24 bits read in one
+  // piece, 16-bit bit fields row by row.
+  std::vector<uint8_t> rgb = {1, 2, 3, 1, 2, 3, 1, 2, 3, 0, 0, 0, 7, 7, 7};
+  std::vector<uint8_t> masks;
+  for (uint32_t m : {0x7C00u, 0x03E0u, 0x001Fu}) PutU32LE(masks, m);
+  std::vector<uint8_t> fields = {0x1F, 0, 0x1F, 0, 0x1F, 0, 0, 0, 0xFF, 0x7F};
+  for (auto [bits, file] : {std::pair{24, MakeBmp(3, -4, 24, 0, {}, rgb)},
+                            std::pair{16, MakeBmp(3, -4, 16, 3, masks, fields)}}) {
+    TPixelGraphic g;
+    qvtest::LoadBytes(g, file);
+    ASSERT_EQ(g.Height(), 4) << bits;
+    TRGB top = bits == 24 ? RGB(3, 2, 1) : RGB(0, 0, 255);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(g.GetPixel(x, 0), top) << bits;
+    EXPECT_EQ(g.GetPixel(0, 1), bits == 24 ? RGB(7, 7, 7) : RGB(255, 255, 255)) << bits;
+    EXPECT_EQ(g.GetPixel(1, 1), 0u) << bits;
+    for (int y = 2; y < 4; ++y) EXPECT_EQ(g.GetPixel(2, y), 0u) << bits;
+  }
+}
+
+// A header may promise rows or columns that are not there: the reader works only on what the
+// file holds. Row progress counts the rows it read.
+TEST(Bmp, RowsAndColumnsWithoutDataCostNoWork) {
+  std::vector<uint8_t> masks;
+  for (uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) PutU32LE(masks, m);
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    uint16_t bits;
+    uint32_t compression;
+    std::vector<uint8_t> extra, pixels;
+    int rowsRead;
+  };
+  const std::vector<Case> cases = {
+      {"no rows, a huge width", 1090535551, 0, 16, 3, masks, {1, 2, 3, 4}, 0},
+      {"no columns, a huge height", 0, 1593835639, 16, 3, masks, {1, 2, 3, 4}, 0},
+      {"no columns, top-down", 0, -1593835639, 24, 0, {}, {1, 2, 3, 4}, 0},
+      {"no columns, 32-bit", 0, 2000000000, 32, 0, {}, {}, 0},
+      {"a huge row, eight bytes of it", 50000000, 3, 32, 0, {}, {9, 9, 9, 0, 9, 9, 9, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    TPixelGraphic g;
+    int progress = 0;
+    g.OnProgress = [&](TPixelGraphic*, int32_t, int32_t, bool&) { ++progress; };
+    qvtest::LoadBytes(g, MakeBmp(c.width, c.height, c.bits, c.compression, c.extra, c.pixels));
+    EXPECT_EQ(g.Width(), c.width) << c.what;
+    EXPECT_EQ(g.Height(), c.height < 0 ? -c.height : c.height) << c.what;
+    EXPECT_EQ(progress, c.rowsRead) << c.what;
+  }
+  TPixelGraphic g;
+  qvtest::LoadBytes(g, MakeBmp(50000000, 3, 32, 0, {}, {9, 9, 9, 0, 9, 9, 9, 0}));
+  EXPECT_EQ(g.GetPixel(1, 2), RGB(9, 9, 9));  // the bottom row, stored first
+  EXPECT_EQ(g.GetPixel(2, 2), 0u);
+  EXPECT_EQ(g.GetPixel(0, 0), 0u);
 }
 
 TEST(Bmp, ColorsUsedGivesThePaletteLengthAndIsClampedToCapacity) {
