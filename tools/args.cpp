@@ -47,24 +47,24 @@ double ParseDouble(const std::string& text, const std::string& what) {
   return v;
 }
 
-void AttachProgress(qv::TPixelGraphic& g, const Args& args) {
-  if (!args.progress) return;
-  g.OnProgress = [](qv::TPixelGraphic*, int32_t step, int32_t max, bool&) {
-    if (max <= 0) return;
-    int width = 40, filled = static_cast<int>(static_cast<int64_t>(step + 1) * width / (max + 1));
-    std::fprintf(stderr, "\r[%-*.*s]", width, filled, "########################################");
+void AttachProgress(qv::TPixelGraphic& g, const Args& args, const char* phase) {
+  ProgressBar* bar = StandardErrorBar(args.progress);
+  if (!bar) return;
+  g.OnProgressStart = [bar, phase](qv::TPixelGraphic*) { bar->Start(phase); };
+  g.OnProgress = [bar](qv::TPixelGraphic*, int32_t step, int32_t max, bool&) {
+    bar->Step(step, max);
   };
-  g.OnProgressEnd = [](qv::TPixelGraphic*) { std::fprintf(stderr, "\n"); };
+  g.OnProgressEnd = [bar](qv::TPixelGraphic*) { bar->End(); };
 }
 
 void LoadImage(qv::TPixelGraphic& g, const std::string& file, const Args& args) {
-  AttachProgress(g, args);
+  AttachProgress(g, args, "reading");
   g.ReadWarningAction = qv::pgwaIgnore;
   g.LoadFromFile(file);
 }
 
 void SaveImage(qv::TPixelGraphic& g, const std::string& file, const Args& args) {
-  AttachProgress(g, args);
+  AttachProgress(g, args, "writing");
   g.SaveColorResWarningAction = qv::pgwaIgnore;
   g.SaveToFile(file);
 }

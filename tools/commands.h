@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/progress.h"
+
 namespace qv {
 class TPixelGraphic;
 }
@@ -22,7 +24,7 @@ class UsageError : public std::runtime_error {
 struct Args {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;  // flags map to ""
-  bool progress = false;
+  ProgressMode progress = ProgressMode::Off;
 
   bool Has(const std::string& name) const { return options.count(name) > 0; }
   std::string Option(const std::string& name, const std::string& fallback = "") const;
@@ -45,7 +47,8 @@ const std::vector<Command>& Commands();
 void LoadImage(qv::TPixelGraphic& g, const std::string& file, const Args& args);
 // Saves by extension, converting the colour resolution without asking.
 void SaveImage(qv::TPixelGraphic& g, const std::string& file, const Args& args);
-void AttachProgress(qv::TPixelGraphic& g, const Args& args);
+// Shows the graphic's progress events as the phase `phase` of the bar, when there is one.
+void AttachProgress(qv::TPixelGraphic& g, const Args& args, const char* phase = "converting");
 int ParseInt(const std::string& text, const std::string& what, int lo, int hi);
 double ParseDouble(const std::string& text, const std::string& what);
 

@@ -10,7 +10,9 @@ namespace {
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage:\n");
   for (const auto& c : qvtool::Commands()) std::fprintf(out, "  %s\n", c.usage);
-  std::fprintf(out, "  --progress draws a progress bar on standard error.\n");
+  std::fprintf(out,
+               "  --progress draws a progress bar on standard error when it is a terminal;\n"
+               "  --progress=always draws it wherever standard error goes.\n");
 }
 
 const qvtool::Command* FindCommand(const char* name) {
@@ -24,7 +26,9 @@ qvtool::Args Parse(const qvtool::Command& command, int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--progress") {
-      args.progress = true;
+      args.progress = qvtool::ProgressMode::Terminal;
+    } else if (a == "--progress=always") {
+      args.progress = qvtool::ProgressMode::Always;
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       bool takesValue = false;
       for (const char* o : command.valueOptions) takesValue = takesValue || a == o;
