@@ -19,7 +19,9 @@ QUrl UrlForOpen(const QString& target);
 // services and, where the platform plugin has none, through xdg-open.
 bool OpenWithDesktop(const QString& target, QString* error = nullptr);
 
-// Moves files and folders to the desktop's trash; returns those that could not be moved.
+// Moves files and folders to the desktop's trash; returns those that could not be moved. The
+// home trash is made first where it is missing (folders 0700), and a file that did not end up
+// in a trash folder is put back and counted as not moved.
 QStringList MoveToTrash(const QStringList& paths);
 
 }  // namespace qv

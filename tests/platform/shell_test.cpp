@@ -79,6 +79,60 @@ TEST_F(ShellTest, DeletedFilesGoToTheTrash) {
   EXPECT_TRUE(QFile::exists(trash + "/info/doomed.png.trashinfo"));
 }
 
+// A fresh account: HOME is an empty folder, XDG_DATA_HOME is unset and the current folder is
+// another one. Qt alone would fall back to "files" and "info" under the current folder.
+class FreshAccountTrash : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    fresh = home.root + "/fresh-home";
+    elsewhere = home.root + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    home.Set("HOME", fresh);
+    ::unsetenv("XDG_DATA_HOME");  // restored with the other variables after the test
+    previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+  }
+  void TearDown() override { QDir::setCurrent(previous); }
+  QStringList ElsewhereEntries() const {
+    return QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+  QString fresh, elsewhere, previous;
+};
+
+TEST_F(FreshAccountTrash, TheTrashIsMadeAndTheCurrentFolderLeftAlone) {
+  QString file = fresh + "/doomed.png";
+  Touch(file, "image bytes");
+  EXPECT_EQ(MoveToTrash({file}), QStringList{});
+  EXPECT_FALSE(QFile::exists(file));
+  QString trash = fresh + "/.local/share/Trash";
+  QFile moved(trash + "/files/doomed.png");
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), "image bytes");
+  QFile info(trash + "/info/doomed.png.trashinfo");
+  ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+  QByteArray text = info.readAll();
+  EXPECT_TRUE(text.startsWith("[Trash Info]\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Path=" + QUrl::toPercentEncoding(file, "/"))) << text.toStdString();
+  for (const QString& folder :
+       {fresh + "/.local", fresh + "/.local/share", trash, trash + "/files", trash + "/info"})
+    EXPECT_EQ(qvtest::ModeOf(folder), 0700u) << folder.toStdString();
+  EXPECT_EQ(ElsewhereEntries(), QStringList{});
+}
+
+TEST_F(FreshAccountTrash, AFileThatMissesTheTrashIsPutBack) {
+  // A data folder that cannot be made: Qt finds no trash for the home folder's device.
+  Touch(fresh + "/.local", "not a folder");
+  QString file = fresh + "/kept.png";
+  Touch(file, "image bytes");
+  EXPECT_EQ(MoveToTrash({file}), QStringList{file});
+  QFile back(file);
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_EQ(back.readAll(), "image bytes");
+  EXPECT_EQ(ElsewhereEntries(), QStringList{});
+}
+
 TEST_F(ShellTest, RecentFilesAreAddedToTheDesktopList) {
   QString picture = home.root + "/holiday 1.png";
   Touch(picture);
