@@ -89,6 +89,20 @@ TEST(CloseWindowsDialog, ButtonsActOnEveryEntryAndThePlacementIsKept) {
   button("Select None")->click();
   EXPECT_TRUE(dialog.CheckedIndexes().isEmpty());
 
+  // A long caption is shortened in the middle to fit; the full text stays its name.
+  QString longName = "/pictures/" + QString(200, 'x') + "/end.png";
+  TMultiClose wide(user, {longName});
+  wide.show();
+  QCheckBox* box = wide.List().Box(0);
+  EXPECT_LT(box->text().size(), longName.size());
+  EXPECT_TRUE(box->text().startsWith("/pict")) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains(QChar(0x2026))) << box->text().toStdString();
+  EXPECT_TRUE(box->text().endsWith("end.png")) << box->text().toStdString();
+  EXPECT_LE(box->sizeHint().width(), wide.List().viewport()->width());
+  EXPECT_EQ(box->accessibleName(), longName);
+  EXPECT_EQ(box->toolTip(), longName);
+  wide.reject();
+
   dialog.resize(420, 333);
   dialog.move(40, 60);
   button("Cancel")->click();

@@ -17,7 +17,7 @@ void ShowAbout(QWidget* parent) {
   box.setObjectName(QStringLiteral("AboutBox"));
   box.setWindowTitle(QObject::tr("About QvViewer"));
   auto* icon = new QLabel(&box);
-  icon->setPixmap(box.style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(48, 48));
+  icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
   icon->setAlignment(Qt::AlignTop);
   auto* name = new QLabel(QStringLiteral("QvViewer"), &box);
   QFont big = name->font();

@@ -1,6 +1,9 @@
 #include "viewer/dialogs/check_list.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -12,6 +15,7 @@ TCheckList::TCheckList(QWidget* parent)
   column_->addStretch(1);
   setWidget(body_);
   setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setBackgroundRole(QPalette::Base);
   body_->setBackgroundRole(QPalette::Base);
   body_->setAutoFillBackground(true);
@@ -24,12 +28,31 @@ void TCheckList::SetItems(const QStringList& captions) {
   boxes_.clear();
   captions_ = captions;
   for (int i = 0; i < captions.size(); ++i) {
-    // Doubled so a "&" in a file name shows as itself, not as an access key.
-    auto* box = new QCheckBox(QString(captions[i]).replace('&', QStringLiteral("&&")), body_);
+    auto* box = new QCheckBox(body_);
     box->setAccessibleName(captions[i]);
+    box->setToolTip(captions[i]);
     column_->insertWidget(i, box);
     boxes_ << box;
     connect(box, &QCheckBox::toggled, this, [this, i](bool on) { emit Toggled(i, on); });
+  }
+  FitCaptions();
+}
+
+void TCheckList::resizeEvent(QResizeEvent* e) {
+  QScrollArea::resizeEvent(e);
+  FitCaptions();
+}
+
+void TCheckList::FitCaptions() {
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  QMargins m = column_->contentsMargins();
+  int room = viewport()->width() - m.left() - m.right() - indicator - 4;
+  for (int i = 0; i < boxes_.size(); ++i) {
+    QString shown =
+        boxes_[i]->fontMetrics().elidedText(captions_[i], Qt::ElideMiddle, std::max(room, 40));
+    // Doubled so a "&" in a file name shows as itself, not as an access key.
+    boxes_[i]->setText(shown.replace('&', QStringLiteral("&&")));
   }
 }
 

@@ -18,7 +18,9 @@ class TCheckList : public QScrollArea {
  public:
   explicit TCheckList(QWidget* parent = nullptr);
 
-  // Replaces the entries; all start unchecked. Captions are shown as given ("&" included).
+  // Replaces the entries; all start unchecked. Captions are shown as given ("&" included),
+  // shortened in the middle where the list is too narrow (the full text stays the box's
+  // accessible name and tool tip).
   void SetItems(const QStringList& captions);
   int Count() const { return boxes_.size(); }
   QString Caption(int index) const;
@@ -36,7 +38,12 @@ class TCheckList : public QScrollArea {
  signals:
   void Toggled(int index, bool checked);
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  void FitCaptions();
+
   QWidget* body_;
   QVBoxLayout* column_;
   QList<QCheckBox*> boxes_;

@@ -115,15 +115,15 @@ QWidget* TPrefFrm::BuildCapturePage() {
 QWidget* TPrefFrm::BuildAssociationsPage() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
-  // The second paragraph's first letter stands apart, as the page has always shown it.
+  // Broken by hand: a word-wrapped label in a tab page gets too little height. The second
+  // paragraph's first letter stands apart, as the page has always shown it.
   auto* text = new QLabel(
-      tr("For full access to QvViewer's shell interface, QvViewer must be properly associated with "
-         "all the BMP, JPG, GIF, PCX, DCX, TGA, PNG and TIFF files.<br><br>"
-         "<b><font size=\"+1\">I</font></b>n this section of the configuration, you can choose to "
-         "associate or de-associate all the supported extensions."),
+      tr("For full access to QvViewer's shell interface, QvViewer must be properly<br>"
+         "associated with all the BMP, JPG, GIF, PCX, DCX, TGA, PNG and TIFF files.<br><br>"
+         "<b><font size=\"+1\">I</font></b>n this section of the configuration, you can choose "
+         "to associate<br>or de-associate all the supported extensions."),
       page);
   text->setTextFormat(Qt::RichText);
-  text->setWordWrap(true);
   assocList_ = Named(new TCheckList(page), "AssocList");
   assocList_->setAccessibleName(tr("File types"));
   QStringList captions;
