@@ -151,7 +151,9 @@ void DecodeHeifPrimary(THeifSession& session, TPixelGraphic& g, TRGB background)
     int stride = 0;
     const uint8_t* plane =
         heif_image_get_plane_readonly(img.get(), heif_channel_interleaved, &stride);
-    if (!plane || stride <= 0) HeifFail(GetMessage(30));
+    // libheif converts to what was asked for or fails; anything else is not read.
+    if (!plane || stride <= 0 || heif_image_get_chroma_format(img.get()) != chroma)
+      HeifFail(GetMessage(30));
     CheckSize(width, height);
     const TLayout layout = LayoutOf(img.get(), deep, alpha);
     if (static_cast<int64_t>(stride) < int64_t{width} * (alpha ? 4 : 3) * (deep ? 2 : 1))

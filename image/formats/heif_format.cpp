@@ -73,14 +73,14 @@ void THEIFFileFormatReader::Read(TStream& stream, TPixelGraphic& graphic, int in
   // Samples are taken as shown; nothing for the gamma step to correct.
   graphic.Gamma = DisplayGamma;
   const TRGB background = CompositionBackground(graphic);
-  THeifSession session(stream);
+  THeifSession session(stream, THeifInput::WholeFile);
   DecodeHeifPrimary(session, graphic, background);
 }
 
 void THEIFFileFormatReader::GetInfo(TStream& stream, int index, TImageInfo& info) {
   TFileFormatReader::GetInfo(stream, index, info);
   if (index != 0) HeifFail(FormatMessage1(20, "Index"));
-  THeifSession session(stream);
+  THeifSession session(stream, THeifInput::Container);
   const heif_image_handle* h = session.Primary();
   // libheif gives the size with the file's rotation and cropping applied.
   info.Width = heif_image_handle_get_width(h);

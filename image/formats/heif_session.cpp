@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/core/messages.h"
+#include "image/core/pixel_graphic.h"
 #include "image/core/stream.h"
 #include "image/formats/heif_format.h"
 
@@ -13,8 +14,10 @@ void HeifFail(const std::string& text) {
 }
 
 void HeifFailCodec(const THeifCoding& coding) {
-  HeifFail(GetMessage(39) + ": " + (coding.Codec.empty() ? coding.ItemType : coding.Codec) +
-           " (Unsupported codec)");
+  const std::string name = !coding.Codec.empty()      ? coding.Codec
+                           : !coding.ItemType.empty() ? coding.ItemType
+                                                      : "?";
+  HeifFail(GetMessage(39) + ": " + name + " (Unsupported codec)");
 }
 
 void HeifCheck(const heif_error& error, const THeifCoding& coding) {
@@ -69,15 +72,24 @@ heif_reader_grow_status THeifSession::WaitForSize(int64_t size, void* self) {
                          : heif_reader_grow_status_size_reached;
 }
 
-THeifSession::THeifSession(TStream& stream) : stream_(stream) {
+THeifSession::THeifSession(TStream& stream, THeifInput input) : stream_(stream) {
   start_ = stream.Position();
   size_ = std::max<int64_t>(stream.Size() - start_, 0);
   coding_ = PrimaryCoding(stream);
+  if (input == THeifInput::WholeFile) {
+    // A coded file larger than the largest picture allowed is not plausible.
+    if (static_cast<uint64_t>(size_) > MaxImageBytes) HeifFail(FormatMessage1(27, "file"));
+    file_.resize(static_cast<size_t>(size_));
+    if (stream.Read(file_.data(), file_.size()) != file_.size()) HeifFail(GetMessage(32));
+  }
   static const heif_reader reader = {1, Position, ReadBytes, SeekTo, WaitForSize};
   context_ = heif_context_alloc();
   if (!context_) HeifFail(FormatMessage1(31, "heif_context_alloc"));
   try {
-    Check(heif_context_read_from_reader(context_, &reader, this, nullptr));
+    Check(input == THeifInput::WholeFile
+              ? heif_context_read_from_memory_without_copy(context_, file_.data(), file_.size(),
+                                                           nullptr)
+              : heif_context_read_from_reader(context_, &reader, this, nullptr));
     Check(heif_context_get_primary_image_handle(context_, &primary_));
   } catch (...) {
     if (primary_) heif_image_handle_release(primary_);

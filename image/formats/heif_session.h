@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "image/formats/heif_items.h"
 
@@ -20,10 +21,15 @@ class TStream;
 // codec it would have needed.
 void HeifCheck(const heif_error& error, const THeifCoding& coding = {});
 
+// What a session reads: only what describing the pictures needs (through the stream, as
+// libheif asks for it), or the whole file into memory first, for decoding (libheif may then
+// read tiles from several threads at once).
+enum class THeifInput { Container, WholeFile };
+
 class THeifSession {
  public:
   // Parses the container (boxes and item properties) without decoding any picture.
-  explicit THeifSession(TStream& stream);
+  THeifSession(TStream& stream, THeifInput input);
   ~THeifSession();
   THeifSession(const THeifSession&) = delete;
   THeifSession& operator=(const THeifSession&) = delete;
@@ -47,6 +53,7 @@ class THeifSession {
   int64_t start_ = 0;
   int64_t size_ = 0;
   std::exception_ptr failure_;
+  std::vector<uint8_t> file_;  // the whole file, for THeifInput::WholeFile
   THeifCoding coding_;
   heif_context* context_ = nullptr;
   heif_image_handle* primary_ = nullptr;

@@ -11,9 +11,11 @@
 
 #include "heif_test_files.h"
 
-// x265 keeps a few blocks until the process ends; they are the encoder's, not the reader's.
+// x265 keeps a few blocks until the process ends, and libheif's AV1 path through dav1d loses a
+// few bytes on some damaged streams (plain libheif calls show it too): the libraries', not the
+// reader's, whose own leaks are still reported.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n";
+  return "leak:libx265.so\nleak:libdav1d.so\n";
 }
 
 namespace {
