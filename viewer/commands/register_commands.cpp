@@ -6,6 +6,7 @@ namespace qv {
 
 void RegisterCommands(TFrameForm& frame) {
   RegisterFilterCommands(frame);
+  RegisterEditCommands(frame);
   RegisterOperationCommands(frame);
   RegisterDialogCommands(frame);
 }

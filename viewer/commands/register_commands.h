@@ -17,4 +17,8 @@ void RegisterDialogCommands(TFrameForm& frame);
 // Resize, Rotate, Canvas Size and Change Color Depth (viewer/commands/operation_commands).
 void RegisterOperationCommands(TFrameForm& frame);
 
+// Undo, Redo, the clipboard, Full Screen Preview and the selection's file and size commands
+// (viewer/edit/edit_commands).
+void RegisterEditCommands(TFrameForm& frame);
+
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "image/view/pg_image.h"
 #include "viewer/document/image_job.h"
 #include "viewer/document/image_loader.h"
+#include "viewer/edit/undo_history.h"
 
 namespace qv {
 
@@ -38,10 +39,14 @@ TEditForm::TEditForm(TFrameServices& frame, const QString& caption, QWidget* par
   setAccessibleName(caption);
   ConfigureView();
   resize(480, 360);
+  undo_ = std::make_unique<TUndoHistory>(*this);
+  connect(undo_.get(), &TUndoHistory::Changed, this, [this] { emit HistoryChanged(this); });
 }
 
 TEditForm::~TEditForm() {
   if (load_) load_->Cancel();
+  // The undo worker may be reading the picture: it stops before the view goes.
+  undo_.reset();
 }
 
 void TEditForm::ConfigureView() {
@@ -101,24 +106,45 @@ void TEditForm::LoadDone(const QString& fileName, TLoadResult& r) {
     return;
   }
   fileName_ = fileName;
+  undo_->WaitForReaders();
   view_->AdoptLoadedPixelGraphic(std::move(r.Image), fileName.toStdString());
+  undo_->Reset(!modified_);
   SetDocCaption(fileName);
   emit LoadFinished(this, true);
 }
 
 void TEditForm::AdoptImage(std::unique_ptr<TPixelGraphic> image) {
+  undo_->WaitForReaders();
   view_->AdoptPixelGraphic(std::move(image));
+  undo_->Reset(!modified_);
 }
 
 void TEditForm::CommitImage(std::unique_ptr<TPixelGraphic> image) {
+  undo_->WaitForReaders();
   view_->AdoptPixelGraphic(std::move(image));
-  SetModified(true);
+  undo_->Record();
+  FollowHistory();
 }
 
+void TEditForm::BeginImageEdit() { undo_->WaitForReaders(); }
+
 void TEditForm::ImageEdited() {
+  undo_->WaitForReaders();
   view_->PixelGraphicChanged();
-  SetModified(true);
+  undo_->Record();
+  FollowHistory();
 }
+
+void TEditForm::ShowRestored(std::unique_ptr<TPixelGraphic> image) {
+  view_->AdoptPixelGraphic(std::move(image));
+}
+
+void TEditForm::FollowHistory() {
+  modified_ = !undo_->Clean();
+  setWindowModified(modified_);
+}
+
+void TEditForm::MarkSaved() { SetModified(false); }
 
 TImageJobRunner& TEditForm::Jobs() {
   if (!jobs_) jobs_ = new TImageJobRunner(*this);
@@ -132,6 +158,10 @@ void TEditForm::SetDocCaption(const QString& caption) {
 }
 
 void TEditForm::SetModified(bool modified) {
+  if (modified)
+    undo_->ForgetSaved();
+  else
+    undo_->MarkSaved();
   modified_ = modified;
   setWindowModified(modified);
 }
@@ -177,6 +207,7 @@ void TEditForm::closeEvent(QCloseEvent* e) {
     jobs_->Cancel();
     jobs_->Wait();
   }
+  undo_->Shutdown();
   view_->CancelPaintWorker();
   frame_.SetStatusText(1, QString());
   // A named document goes to the recent files.

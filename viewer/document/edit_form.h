@@ -14,6 +14,7 @@ namespace qv {
 class TPGImage;
 class TImageLoad;
 class TPixelGraphic;
+class TUndoHistory;
 
 // The zoom table of the document: index 9 is 1:1.
 constexpr int kZoomSteps = 16;
@@ -42,8 +43,13 @@ class TEditForm : public QMdiSubWindow {
   // undo state and set Modified.
   // Replaces the picture with the result of an edit.
   void CommitImage(std::unique_ptr<TPixelGraphic> image);
+  // Call before changing the view's own image in place: the undo worker may still be reading
+  // the picture of the last edit.
+  void BeginImageEdit();
   // After the view's own image was changed in place (View().PixelGraphic()).
   void ImageEdited();
+  // The undo and redo states of the document (viewer/edit/undo_history.h).
+  TUndoHistory& History() { return *undo_; }
   // Long work on the picture: on a worker with progress and Cancel (see image_job.h).
   class TImageJobRunner& Jobs();
 
@@ -52,7 +58,12 @@ class TEditForm : public QMdiSubWindow {
   const QString& FileName() const { return fileName_; }
   void SetFileName(const QString& fileName) { fileName_ = fileName; }
   bool Modified() const { return modified_; }
+  // False marks the picture as it is now as the saved one; true forgets that it was.
   void SetModified(bool modified);
+  // For the save code, after a save that wrote the picture as it is now: the current undo
+  // state becomes the saved one. Modified clears, comes back with an Undo away from it and
+  // clears again with a Redo back to it.
+  void MarkSaved();
 
   int ZoomIndex() const { return zoomIndex_; }
   void SetZoomIndex(int index);
@@ -75,6 +86,8 @@ class TEditForm : public QMdiSubWindow {
   void ImageChanged(TEditForm* form);
   void LoadFinished(TEditForm* form, bool ok);
   void WindowClosed(TEditForm* form);
+  // Undo or Redo became possible or impossible.
+  void HistoryChanged(TEditForm* form);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -82,6 +95,11 @@ class TEditForm : public QMdiSubWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  friend class TUndoHistory;
+  // Shows a picture the undo history brought back; not an edit.
+  void ShowRestored(std::unique_ptr<TPixelGraphic> image);
+  // Modified as the undo history says.
+  void FollowHistory();
   void ConfigureView();
   void ShowPointer(QPoint viewportPoint);
   void ShowSelection();
@@ -99,6 +117,7 @@ class TEditForm : public QMdiSubWindow {
   bool closed_ = false;
   std::unique_ptr<TImageLoad> load_;
   class TImageJobRunner* jobs_ = nullptr;
+  std::unique_ptr<TUndoHistory> undo_;
 };
 
 }  // namespace qv

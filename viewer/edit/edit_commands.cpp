@@ -1,0 +1,94 @@
+#include "viewer/edit/edit_commands.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMessageBox>
+
+#include "image/core/pixel_graphic.h"
+#include "image/view/full_screen_view.h"
+#include "image/view/pg_image.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/register_commands.h"
+#include "viewer/document/edit_form.h"
+#include "viewer/document/image_job.h"
+#include "viewer/edit/clipboard_commands.h"
+#include "viewer/edit/selection_commands.h"
+#include "viewer/edit/undo_history.h"
+#include "viewer/frame/frame_form.h"
+
+namespace qv {
+
+namespace {
+
+bool Ready(TEditForm& d) {
+  return d.HasImage() && !d.Loading();
+}
+
+// No step while an image job runs: it works from the picture a step would replace.
+bool CanStep(TEditForm& d) {
+  return Ready(d) && !d.Jobs().Busy();
+}
+
+bool HasSelection(TEditForm& d) {
+  return Ready(d) && d.View().Selection();
+}
+
+}  // namespace
+
+void ShowFullScreen(TEditForm& d) {
+  std::unique_ptr<TPixelGraphic> copy;
+  try {
+    copy = d.View().PixelGraphicCopy();
+    if (!copy) return;
+    ShowFullScreenPreview(d.window(), std::move(copy));
+  } catch (const std::exception& e) {
+    QMessageBox::warning(d.window(), QObject::tr("Error"), QString::fromStdString(e.what()));
+  }
+}
+
+void RegisterEditCommands(TFrameForm& frame) {
+  TCommands& c = frame.Commands();
+  auto* clipboard = new TClipboardPresence(&frame);
+  QObject::connect(clipboard, &TClipboardPresence::Changed, &c, &TCommands::UpdateStates);
+  // Undo and Redo follow the history of the active window as it changes, not only when a
+  // menu opens (their keys work without one).
+  QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, &c, [&c](QMdiSubWindow* w) {
+    if (auto* d = qobject_cast<TEditForm*>(w))
+      QObject::connect(d, &TEditForm::HistoryChanged, &c, &TCommands::UpdateStates,
+                       Qt::UniqueConnection);
+  });
+
+  c.BindDocument(
+      "Undo", [](TEditForm& d) { d.History().Undo(); },
+      [](TEditForm& d) { return CanStep(d) && d.History().CanUndo(); });
+  c.BindDocument(
+      "Redo", [](TEditForm& d) { d.History().Redo(); },
+      [](TEditForm& d) { return CanStep(d) && d.History().CanRedo(); });
+  c.BindDocument(
+      "EmptyUndo", [](TEditForm& d) { d.History().Clear(); },
+      [](TEditForm& d) { return !d.History().Busy() && d.History().HeldStates() > 1; });
+
+  c.BindDocument("Copy", CopyToClipboard, Ready);
+  // The frame's Paste is always offered (it says so when there is nothing to paste); a
+  // document's follows the clipboard.
+  c.Bind(
+      "PasteNew", [&frame] { PasteAsNewImage(frame, &frame); },
+      [&frame, clipboard] { return !frame.ActiveDocument() || clipboard->HasImage(); });
+  c.BindDocument(
+      "PasteInto", [](TEditForm& d) { PasteIntoSelection(d); },
+      [clipboard](TEditForm& d) {
+        return clipboard->HasImage() && CanStep(d) && !d.History().Busy();
+      });
+  c.BindDocument("EmptyClipboard", [](TEditForm&) { EmptyClipboard(); });
+
+  c.BindDocument("FullScreen", ShowFullScreen, Ready);
+
+  c.BindDocument("SelSave", SaveSelectionToDisk, HasSelection);
+  c.BindDocument("SelLoad", LoadSelectionFromDisk, Ready);
+  c.BindDocument(
+      "SelExpand", [](TEditForm& d) { AskResizeSelection(d, true); }, HasSelection);
+  c.BindDocument(
+      "SelContract", [](TEditForm& d) { AskResizeSelection(d, false); }, HasSelection);
+}
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+// The document's Edit menu (Undo, Redo, Copy, Paste As New Image and Into Selection, Empty >
+// Clipboard and Undo Buffers), the frame's Paste, View > Full Screen Preview, and the
+// selection's file and size commands.
+#pragma once
+
+namespace qv {
+
+class TEditForm;
+class TFrameForm;
+
+// View > Full Screen Preview: a copy of the whole picture, pixel for pixel on black, until a
+// click or Enter, Escape or Space; the document is not touched.
+void ShowFullScreen(TEditForm& document);
+
+}  // namespace qv
