@@ -121,7 +121,8 @@ void TFilterDialogForm::Build() {
     values_[k] =
         label(dialog_.ValueText(k),
               Scaled(m + s.CaptionWidth + 240, 16 + d, s.ValueWidth, kLabelHeight), Qt::AlignRight);
-    values_[k]->setAccessibleName(s.Caption + tr(" value"));
+    // Labels are named by what they show; the description says which value it is.
+    values_[k]->setAccessibleDescription(s.Caption + tr(" value"));
     connect(slider, &QSlider::valueChanged, this, &TFilterDialogForm::ControlChanged);
   }
 
