@@ -1,7 +1,6 @@
 #include "browser/app/splash.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,13 +19,14 @@ TBrowserSplash::TBrowserSplash(QWidget* parent)
   timer_.start();
 }
 
+// No nested event loop: the main window may already be closed again while the splash waits,
+// and the program's own loop must then still see that.
 void TBrowserSplash::CloseWhenAllowed() {
-  QEventLoop loop;
-  if (timer_.isActive()) {
-    connect(&timer_, &QTimer::timeout, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  close();
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (timer_.isActive())
+    connect(&timer_, &QTimer::timeout, this, &QWidget::close);
+  else
+    close();
 }
 
 void TBrowserSplash::paintEvent(QPaintEvent*) {

@@ -13,7 +13,7 @@ class TBrowserSplash : public QWidget {
  public:
   explicit TBrowserSplash(QWidget* parent = nullptr);
   bool MayClose() const { return !timer_.isActive(); }
-  // Processes events until the timer has fired, then closes.
+  // Closes (and frees itself) once the timer has fired; at once when it already has.
   void CloseWhenAllowed();
 
  protected:

@@ -27,7 +27,8 @@ int RunBrowser(int argc, char** argv) {
   SetPromptHook(Prompt);
   QStringList arguments = QApplication::arguments().mid(1);
 
-  auto splash = std::make_unique<TBrowserSplash>();
+  // The splash stays at least 750 ms, on top of the main window, and frees itself.
+  auto* splash = new TBrowserSplash;
   splash->show();
   app.processEvents();
 
@@ -37,7 +38,6 @@ int RunBrowser(int argc, char** argv) {
   window.show();
   window.OpenStartFolder(arguments);
   splash->CloseWhenAllowed();
-  splash.reset();
   window.activateWindow();
   return app.exec();
 }

@@ -70,24 +70,24 @@ bool TThumbnailCache::Contains(const QString& absolutePath) const {
 
 namespace {
 
-// Reads the keys first and the pixels only when the keys fit.
-std::optional<TCachedThumbnail> ReadEntry(const QString& file, const QString& uri, int64_t mtime,
-                                          bool pixels) {
+// The keys are read from the decoded image: QImageReader's own text lookup splits keys at
+// the first ":", which "Thumb::URI" contains. Entries are small, so decoding first is cheap.
+std::optional<TCachedThumbnail> ReadEntry(const QString& file, const QString& uri, int64_t mtime) {
   struct stat st {};
   if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
+  // A cache entry far larger than any thumbnail is not one of ours.
+  if (st.st_size > (qint64(8) << 20)) return std::nullopt;
   QImageReader reader(file, "png");
-  if (!reader.canRead()) return std::nullopt;
-  if (reader.text(QStringLiteral("Thumb::URI")) != uri) return std::nullopt;
-  bool ok = false;
-  qint64 stored = reader.text(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
-  if (!ok || stored != mtime) return std::nullopt;
   TCachedThumbnail out;
-  int w = reader.text(QStringLiteral("Thumb::Image::Width")).toInt();
-  int h = reader.text(QStringLiteral("Thumb::Image::Height")).toInt();
-  if (w > 0 && h > 0) out.original = QSize(w, h);
-  if (!pixels) return out;
   if (!reader.read(&out.image) || out.image.isNull()) return std::nullopt;
+  if (out.image.text(QStringLiteral("Thumb::URI")) != uri) return std::nullopt;
+  bool ok = false;
+  qint64 stored = out.image.text(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
+  if (!ok || stored != mtime) return std::nullopt;
+  int w = out.image.text(QStringLiteral("Thumb::Image::Width")).toInt();
+  int h = out.image.text(QStringLiteral("Thumb::Image::Height")).toInt();
+  if (w > 0 && h > 0) out.original = QSize(w, h);
   return out;
 }
 
@@ -96,11 +96,11 @@ std::optional<TCachedThumbnail> ReadEntry(const QString& file, const QString& ur
 std::optional<TCachedThumbnail> TThumbnailCache::Lookup(const QString& absolutePath,
                                                         int64_t mtimeSeconds,
                                                         TThumbnailFlavour flavour) const {
-  return ReadEntry(PathFor(absolutePath, flavour), UriOf(absolutePath), mtimeSeconds, true);
+  return ReadEntry(PathFor(absolutePath, flavour), UriOf(absolutePath), mtimeSeconds);
 }
 
 bool TThumbnailCache::HasFailure(const QString& absolutePath, int64_t mtimeSeconds) const {
-  return ReadEntry(FailPathFor(absolutePath), UriOf(absolutePath), mtimeSeconds, false).has_value();
+  return ReadEntry(FailPathFor(absolutePath), UriOf(absolutePath), mtimeSeconds).has_value();
 }
 
 bool TThumbnailCache::WritePng(const QString& target, const QImage& image, QString* error) const {

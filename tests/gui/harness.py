@@ -403,3 +403,40 @@ def pixel_at(png, x, y):
     r = subprocess.run(["convert", png, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
                        capture_output=True, timeout=30)
     return tuple(r.stdout[:3])
+
+
+def app_of(session, proc, name, timeout=20):
+    """The accessibility node of one started program, when several of its kind run at once."""
+    def find():
+        for a in session.apps():
+            try:
+                if a.name == name and a.get_process_id() == proc.pid:
+                    return a
+            except Exception:
+                pass
+    return wait_until("application %r with pid %d" % (name, proc.pid), find, timeout)
+
+
+def png_text(path):
+    """The text chunks (tEXt, zTXt, iTXt) of a PNG file as a dict of str."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    out, i = {}, 8
+    while i + 8 <= len(data):
+        n, kind = struct.unpack(">I4s", data[i:i + 8])
+        body = data[i + 8:i + 8 + n]
+        if kind == b"tEXt":
+            k, v = body.split(b"\0", 1)
+            out[k.decode("latin-1")] = v.decode("latin-1")
+        elif kind == b"zTXt":
+            k, v = body.split(b"\0", 1)
+            out[k.decode("latin-1")] = zlib.decompress(v[1:]).decode("latin-1")
+        elif kind == b"iTXt":
+            k, rest = body.split(b"\0", 1)
+            compressed, rest = rest[0], rest[2:]
+            rest = rest.split(b"\0", 2)[2]
+            out[k.decode("latin-1")] = (zlib.decompress(rest) if compressed else rest).decode("utf-8")
+        i += 12 + n
+    return out
