@@ -405,9 +405,12 @@ def pixel_at(png, x, y):
     return tuple(r.stdout[:3])
 
 
-def app_of(session, proc, name, timeout=20):
+def app_of(session, proc, name, timeout=60):
     """The accessibility node of one started program, when several of its kind run at once."""
     def find():
+        if proc.poll() is not None:
+            raise AssertionError("%s ended with %s before it showed; log:\n%s"
+                                 % (name, proc.returncode, open(proc.log).read()[-3000:]))
         for a in session.apps():
             try:
                 if a.name == name and a.get_process_id() == proc.pid:

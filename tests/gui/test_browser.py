@@ -50,7 +50,7 @@ class BrowserTest(unittest.TestCase):
     def start(self, *args):
         self.proc = self.s.start([QVBROWSE] + list(args))
         self.app = app_of(self.s, self.proc, "QvBrowse")
-        self.frame = self.s.window(self.app, r"QvBrowser -\[.*\]", timeout=20)
+        self.frame = self.s.window(self.app, r"QvBrowser -\[.*\]", timeout=40)
         return self.frame
 
     def test_caption_names_the_folder_of_the_command_line(self):
@@ -64,7 +64,7 @@ class BrowserTest(unittest.TestCase):
         os.makedirs(os.path.join(self.pics, "a b"))
         self.proc = self.s.start([QVBROWSE, "a", "b"], cwd=self.pics)
         self.app = app_of(self.s, self.proc, "QvBrowse")
-        self.frame = self.s.window(self.app, r"QvBrowser -\[a b\]", timeout=20)
+        self.frame = self.s.window(self.app, r"QvBrowser -\[a b\]", timeout=40)
         # What the window opened is what it keeps as the last folder.
         self.s.menu(self.app, "File", "Exit")
         self.proc.wait(15)

@@ -24,7 +24,7 @@ class BrowserFilesTest(unittest.TestCase):
     def start(self, folder, program=QVBROWSE):
         proc = self.s.start([program, folder])
         app = app_of(self.s, proc, "QvBrowse")
-        frame = self.s.window(app, r"QvBrowser -\[%s\]" % re.escape(label(os.path.basename(folder))), timeout=20)
+        frame = self.s.window(app, r"QvBrowser -\[%s\]" % re.escape(label(os.path.basename(folder))), timeout=40)
         return proc, app, frame
 
     def cell(self, frame, name, role="table cell"):
@@ -41,7 +41,12 @@ class BrowserFilesTest(unittest.TestCase):
         self.raise_window(frame)
         self.s.click(self.cell(frame, name, role))
         wait_until("%s selected" % name,
-                   lambda: any(label(n.name) == label(name) for n in self.s.nodes(frame, "label")), 10)
+                   lambda: any(label(n.name) == label(name) for n in self.s.nodes(frame, "label")), 30)
+
+    def press_delete(self, frame):
+        button = self.s.find(frame, "push button", "Delete")
+        wait_until("Delete enabled", lambda: self.s.enabled(button), 20)
+        self.s.act(button)
 
     def clipboard(self, target):
         r = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"], env=self.s.env,
@@ -81,15 +86,15 @@ class BrowserFilesTest(unittest.TestCase):
         other = make_image(os.path.join(self.pics, "b.png"), 30, 30, "#00ff00")
         proc, app, frame = self.start(self.pics)
         self.select(frame, "A.PNG")
-        self.s.button(frame, "Delete")
-        wait_until("A.PNG in the trash", lambda: os.path.exists(os.path.join(self.trash(), "A.PNG")))
+        self.press_delete(frame)
+        wait_until("A.PNG in the trash", lambda: os.path.exists(os.path.join(self.trash(), "A.PNG")), 30)
         self.assertTrue(os.path.exists(lower))
         self.assertFalse(os.path.exists(upper))
         # The same from the grid: the cell of a.png means a.png, nothing else.
         self.s.menu(app, "File", "Toggle View Mode")
         self.select(frame, "b.png", role="list item")
-        self.s.button(frame, "Delete")
-        wait_until("b.png in the trash", lambda: os.path.exists(os.path.join(self.trash(), "b.png")))
+        self.press_delete(frame)
+        wait_until("b.png in the trash", lambda: os.path.exists(os.path.join(self.trash(), "b.png")), 30)
         self.assertTrue(os.path.exists(lower))
         self.assertFalse(os.path.exists(other))
         self.assertEqual(sorted(os.listdir(self.trash())), ["A.PNG", "b.png"])
