@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "effects/dialogs/effect_preview.h"
 #include "image/core/pixel_graphic.h"
 #include "image/view/pg_image.h"
+#include "viewer/dialogs/help.h"
 
 namespace qv {
 
@@ -52,6 +55,12 @@ TEffectPreviewForm::TEffectPreviewForm(const TEffectSpec& spec, const TEffectSiz
   CancelButton->setToolTip(tr("Cancel"));
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  // F1 opens the viewer's help pages.
+  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+    QString error;
+    if (!OpenHelp(&error)) QMessageBox::warning(this, tr("Error"), error);
+  });
 
   auto* left = new QVBoxLayout;
   left->addWidget(Preview1);
