@@ -9,124 +9,211 @@
 
 namespace qv {
 
-void TTIFFLZWDecoder::Begin(TTIFFStripInput& in) {
+namespace {
+
+uint64_t Load64BigEndian(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
+uint64_t Load64LittleEndian(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Copies a string of at most sixteen bytes that ends at or before dst: both halves are loaded
+// before anything is stored, so bytes past the string's end may be overwritten freely.
+void CopyShort(uint8_t* dst, const uint8_t* src) {
+  uint64_t a, b;
+  std::memcpy(&a, src, 8);
+  std::memcpy(&b, src + 8, 8);
+  std::memcpy(dst, &a, 8);
+  std::memcpy(dst + 8, &b, 8);
+}
+
+[[noreturn]] void BadCode() {
+  TIFFFail(FormatMessage1(7, "LZW code"));
+}
+
+}  // namespace
+
+void TTIFFLZWDecoder::Begin(TTIFFStripInput& in, size_t stripBytes) {
   in_ = &in;
-  for (int i = 0; i < 256; ++i) {
-    suffix_[i] = first_[i] = static_cast<uint8_t>(i);
-    length_[i] = 1;
-    prefix_[i] = 0;
-  }
-  Reset();
+  next_ = end_ = nullptr;
   bits_ = 0;
   bitCount_ = 0;
-  ended_ = false;
-  pendingPos_ = pendingLen_ = 0;
-  // A standard stream starts with a Clear code high bit first (0x80); the old order puts
-  // its low bits first, giving a zero byte followed by one with bit 0 set.
-  leadCount_ = leadPos_ = 0;
-  uint8_t b;
-  while (leadCount_ < 2 && in.NextByte(b)) lead_[leadCount_++] = b;
-  oldBitOrder_ = leadCount_ == 2 && lead_[0] == 0 && (lead_[1] & 1);
-}
-
-void TTIFFLZWDecoder::Reset() {
   width_ = 9;
   free_ = kFirstFree;
-  old_ = -1;
+  havePrevious_ = false;
+  ended_ = false;
+  stripBytes_ = stripBytes;
+  pos_ = 0;
+  // A standard stream starts with a Clear code high bit first (0x80); the old order puts
+  // its low bits first, giving a zero byte followed by one with bit 0 set.
+  uint8_t lead[2];
+  int n = 0;
+  while (n < 2 && (next_ != end_ || NextChunk())) lead[n++] = *next_++;
+  oldBitOrder_ = n == 2 && lead[0] == 0 && (lead[1] & 1);
+  // The two bytes read start the bit buffer.
+  for (int i = 0; i < n; ++i, bitCount_ += 8)
+    bits_ |= oldBitOrder_ ? uint64_t{lead[i]} << bitCount_ : uint64_t{lead[i]} << (56 - bitCount_);
 }
 
-bool TTIFFLZWDecoder::NextInputByte(uint32_t& b) {
-  if (leadPos_ < leadCount_) {
-    b = lead_[leadPos_++];
+bool TTIFFLZWDecoder::NextChunk() {
+  size_t n = 0;
+  const uint8_t* data = nullptr;
+  if (!in_->Chunk(data, n)) return false;
+  next_ = data;
+  end_ = data + n;
+  return true;
+}
+
+// Fills the bit buffer to at least 57 bits where the input allows: eight bytes at once inside
+// a chunk, one at a time across chunk ends. False when no more input is left.
+template <bool kOldOrder>
+bool TTIFFLZWDecoder::Refill() {
+  if (end_ - next_ >= 8) {
+    if (kOldOrder)
+      bits_ |= Load64LittleEndian(next_) << bitCount_;
+    else
+      bits_ |= Load64BigEndian(next_) >> bitCount_;
+    next_ += (63 - bitCount_) >> 3;
+    bitCount_ |= 56;
     return true;
   }
-  uint8_t v;
-  if (!in_->NextByte(v)) return false;
-  b = v;
-  return true;
-}
-
-bool TTIFFLZWDecoder::NextCode(int& code) {
-  while (bitCount_ < width_) {
-    uint32_t b;
-    if (!NextInputByte(b)) return false;
-    if (oldBitOrder_)
-      bits_ |= b << bitCount_;
-    else
-      bits_ = (bits_ << 8) | b;
+  while (bitCount_ <= 56) {
+    if (next_ == end_ && !NextChunk()) return bitCount_ > 0;
+    uint64_t b = *next_++;
+    bits_ |= kOldOrder ? b << bitCount_ : b << (56 - bitCount_);
     bitCount_ += 8;
   }
-  uint32_t mask = (1u << width_) - 1;
-  if (oldBitOrder_) {
-    code = static_cast<int>(bits_ & mask);
-    bits_ >>= width_;
-  } else {
-    code = static_cast<int>((bits_ >> (bitCount_ - width_)) & mask);
-  }
-  bitCount_ -= width_;
-  if (!oldBitOrder_) bits_ &= (1u << bitCount_) - 1;
   return true;
 }
 
-void TTIFFLZWDecoder::Emit(int code, bool repeatFirst, uint8_t* out, size_t n,
-                           size_t& produced) {
-  size_t len = length_[code];
-  size_t total = len + (repeatFirst ? 1 : 0);
-  bool direct = total <= n - produced;
-  uint8_t* dst = direct ? out + produced : pending_.data();
-  for (size_t i = len; i-- > 0;) {
-    dst[i] = suffix_[code];
-    code = prefix_[code];
-  }
-  if (repeatFirst) dst[len] = dst[0];
-  if (direct) {
-    produced += total;
-    return;
-  }
-  size_t take = n - produced;
-  std::memcpy(out + produced, pending_.data(), take);
-  produced = n;
-  pendingPos_ = take;
-  pendingLen_ = total;
+void TTIFFLZWDecoder::MakeRoom(size_t end) {
+  if (end + kSlack <= out_.size()) return;
+  // Grows with what is decoded, so broken data claiming a huge strip costs no memory.
+  size_t size =
+      std::min(std::max<size_t>(2 * out_.size(), 64 * 1024), stripBytes_ + 2 * kTableSize);
+  size = std::max(size, end + kSlack);
+  out_.resize(size);
 }
 
-size_t TTIFFLZWDecoder::Decode(uint8_t* out, size_t n) {
-  size_t produced = std::min(n, pendingLen_ - pendingPos_);
-  std::memcpy(out, pending_.data() + pendingPos_, produced);
-  pendingPos_ += produced;
-  int code;
-  while (produced < n && !ended_) {
-    if (!NextCode(code) || code == kEndOfInformation) {
+template <bool kOldOrder>
+void TTIFFLZWDecoder::Run(size_t until) {
+  // The state lives in locals for the loop and goes back to the members at every exit.
+  uint64_t bits = bits_;
+  int bitCount = bitCount_;
+  uint32_t width = width_, free = free_;
+  size_t pos = pos_, prevStart = previousStart_, prevLength = previousLength_;
+  bool havePrevious = havePrevious_;
+  auto save = [&] {
+    bits_ = bits;
+    bitCount_ = bitCount;
+    width_ = width;
+    free_ = free;
+    pos_ = pos;
+    previousStart_ = prevStart;
+    previousLength_ = prevLength;
+    havePrevious_ = havePrevious;
+  };
+  while (pos < until) {
+    if (bitCount < static_cast<int>(width)) {
+      bits_ = bits;
+      bitCount_ = bitCount;
+      bool more = Refill<kOldOrder>();
+      bits = bits_;
+      bitCount = bitCount_;
+      if (!more || bitCount < static_cast<int>(width)) {  // the data ends without a code
+        ended_ = true;
+        break;
+      }
+    }
+    uint32_t code;
+    if (kOldOrder) {
+      code = static_cast<uint32_t>(bits) & ((1u << width) - 1);
+      bits >>= width;
+    } else {
+      code = static_cast<uint32_t>(bits >> (64 - width));
+      bits <<= width;
+    }
+    bitCount -= static_cast<int>(width);
+
+    size_t length;
+    if (code >= kFirstFree) {
+      if (code < free) {
+        const Entry e = table_[code];
+        length = e.length;
+        if (pos + length + kSlack > out_.size()) {
+          save();
+          MakeRoom(pos + length);
+        }
+        uint8_t* out = out_.data();
+        if (length <= kSlack)
+          CopyShort(out + pos, out + e.start);
+        else
+          std::memcpy(out + pos, out + e.start, length);
+      } else if (code == free && havePrevious) {
+        // The string being defined: the previous one and its own first byte.
+        length = prevLength + 1;
+        if (pos + length + kSlack > out_.size()) {
+          save();
+          MakeRoom(pos + length);
+        }
+        uint8_t* out = out_.data();
+        if (prevLength <= kSlack)
+          CopyShort(out + pos, out + prevStart);
+        else
+          std::memcpy(out + pos, out + prevStart, prevLength);
+        out[pos + prevLength] = out[prevStart];
+      } else {
+        save();
+        BadCode();
+      }
+    } else if (code < kClear) {
+      length = 1;
+      if (pos + 1 + kSlack > out_.size()) {
+        save();
+        MakeRoom(pos + 1);
+      }
+      out_[pos] = static_cast<uint8_t>(code);
+    } else if (code == kClear) {
+      width = 9;
+      free = kFirstFree;
+      havePrevious = false;
+      continue;
+    } else {
       ended_ = true;
       break;
     }
-    if (code == kClear) {
-      Reset();
-      continue;
+    if (havePrevious && free < kTableSize) {
+      // The previous string followed by this one's first byte lies just before `pos + 1`.
+      table_[free] = {static_cast<uint32_t>(prevStart), static_cast<uint32_t>(prevLength + 1)};
+      ++free;
+      // The standard order widens the codes one entry early; the old order does not.
+      if (free >= (1u << width) - (kOldOrder ? 0 : 1) && width < 12) ++width;
     }
-    if (old_ < 0) {  // the first code after a Clear stands for itself
-      if (code > 255) TIFFFail(FormatMessage1(7, "LZW code"));
-      Emit(code, false, out, n, produced);
-      old_ = code;
-      continue;
-    }
-    if (code > free_ || (code == free_ && free_ >= kTableSize))
-      TIFFFail(FormatMessage1(7, "LZW code"));
-    bool known = code < free_;
-    Emit(known ? code : old_, !known, out, n, produced);
-    if (free_ < kTableSize) {
-      prefix_[free_] = static_cast<uint16_t>(old_);
-      suffix_[free_] = first_[known ? code : old_];
-      first_[free_] = first_[old_];
-      length_[free_] = static_cast<uint16_t>(length_[old_] + 1);
-      ++free_;
-    }
-    // The standard order widens the codes one entry early; the old order does not.
-    int limit = (1 << width_) - (oldBitOrder_ ? 0 : 1);
-    if (free_ >= limit && width_ < 12) ++width_;
-    old_ = code;
+    prevStart = pos;
+    prevLength = length;
+    havePrevious = true;
+    pos += length;
   }
-  return produced;
+  save();
+}
+
+size_t TTIFFLZWDecoder::DecodeUntil(size_t until) {
+  until = std::min(until, stripBytes_);
+  if (!ended_ && pos_ < until) {
+    // Table positions are 32-bit: a strip must fit.
+    if (stripBytes_ > 0xFFFF0000u) TIFFFail(FormatMessage1(27, "StripByteCounts"));
+    if (oldBitOrder_)
+      Run<true>(until);
+    else
+      Run<false>(until);
+  }
+  return std::min(pos_, stripBytes_);
 }
 
 }  // namespace qv

@@ -5,51 +5,62 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qv {
 
 class TTIFFStripInput;
 
+// Decodes a strip into a buffer of its own. Every string of the table is a run of bytes
+// already decoded, so the table holds only where each run starts and how long it is, and a
+// code becomes its whole string in one copy.
 class TTIFFLZWDecoder {
  public:
-  // Starts a strip: the table is cleared and the bit order is taken from the first bytes.
-  void Begin(TTIFFStripInput& in);
-  // Fills out[0..n) and returns how many bytes it could give: fewer only when the data ended.
-  size_t Decode(uint8_t* out, size_t n);
+  // Starts a strip of `stripBytes` decoded bytes: the table is cleared and the bit order is
+  // taken from the first bytes.
+  void Begin(TTIFFStripInput& in, size_t stripBytes);
+  // Decodes until at least `until` bytes of the strip are there or the data ends; returns how
+  // many there are (at most the strip's size). Raises on a code the table does not hold.
+  size_t DecodeUntil(size_t until);
+  // The strip's decoded bytes.
+  const uint8_t* Data() const { return out_.data(); }
 
  private:
-  static constexpr int kClear = 256;
-  static constexpr int kEndOfInformation = 257;
-  static constexpr int kFirstFree = 258;
-  static constexpr int kTableSize = 4096;
+  static constexpr uint32_t kClear = 256;
+  static constexpr uint32_t kEndOfInformation = 257;
+  static constexpr uint32_t kFirstFree = 258;
+  static constexpr uint32_t kTableSize = 4096;
+  // Room past the last string: short strings are copied sixteen bytes at a time.
+  static constexpr size_t kSlack = 16;
 
-  void Reset();
-  bool NextCode(int& code);
-  bool NextInputByte(uint32_t& b);
-  // Writes the string of `code` followed by `extra` bytes' worth of its first byte.
-  void Emit(int code, bool repeatFirst, uint8_t* out, size_t n, size_t& produced);
+  struct Entry {
+    uint32_t start;   // where the string was decoded
+    uint32_t length;  // its length
+  };
+
+  template <bool kOldOrder>
+  void Run(size_t until);
+  template <bool kOldOrder>
+  bool Refill();
+  bool NextChunk();
+  void MakeRoom(size_t end);
 
   TTIFFStripInput* in_ = nullptr;
+  const uint8_t* next_ = nullptr;  // unread input of the current chunk
+  const uint8_t* end_ = nullptr;
   bool oldBitOrder_ = false;
-  std::array<uint8_t, 2> lead_{};  // the bytes read to tell the bit order
-  int leadCount_ = 0;
-  int leadPos_ = 0;
-  uint32_t bits_ = 0;
+  uint64_t bits_ = 0;  // standard order: left-aligned; old order: right-aligned
   int bitCount_ = 0;
-  int width_ = 9;
-  int free_ = kFirstFree;
-  int old_ = -1;
+  uint32_t width_ = 9;
+  uint32_t free_ = kFirstFree;
+  bool havePrevious_ = false;
+  size_t previousStart_ = 0;
+  size_t previousLength_ = 0;
   bool ended_ = false;
-
-  std::array<uint16_t, kTableSize> prefix_{};
-  std::array<uint8_t, kTableSize> suffix_{};
-  std::array<uint8_t, kTableSize> first_{};
-  std::array<uint16_t, kTableSize> length_{};
-
-  // Bytes of a string that did not fit into the previous call's output.
-  std::array<uint8_t, kTableSize + 1> pending_{};
-  size_t pendingPos_ = 0;
-  size_t pendingLen_ = 0;
+  size_t stripBytes_ = 0;
+  size_t pos_ = 0;  // decoded so far; may pass stripBytes_ by the tail of a string
+  std::vector<uint8_t> out_;
+  std::array<Entry, kTableSize> table_{};
 };
 
 }  // namespace qv

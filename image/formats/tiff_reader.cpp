@@ -50,16 +50,12 @@ void CheckStrips(TTIFFDirectory& d, TPGWarningAction action) {
   d.RowsPerStrip = d.Height;
 }
 
-uint64_t FileRowBytes(const TTIFFDirectory& d) {
-  return (static_cast<uint64_t>(d.BitsPerSample[0]) * d.SamplesPerPixel * d.Width + 7) / 8;
-}
-
 // The most a byte of each compression can expand to: a stream too short to hold even the
 // best-compressed form of the image is refused before its pixels are allocated.
 void CheckPlausibleSize(TStream& stream, const TTIFFDirectory& d) {
   uint64_t ratio = d.Compression == tcNone || d.Compression == tcPackBits ? 64 : 4096;
   uint64_t available = static_cast<uint64_t>(std::max<int64_t>(stream.Size() - d.Start, 0));
-  if (FileRowBytes(d) * d.Height / ratio > available) TIFFFail(GetMessage(32));
+  if (TIFFFileRowBytes(d) * d.Height / ratio > available) TIFFFail(GetMessage(32));
 }
 
 int GraphicBitCount(const TTIFFDirectory& d) {
@@ -106,11 +102,18 @@ void SetPalette(TPixelGraphic& g, const TTIFFDirectory& d) {
 }
 
 void ReadRows(TTIFFRowSource& source, TPixelGraphic& g, const TTIFFDirectory& d) {
-  std::vector<uint8_t> row(static_cast<size_t>(FileRowBytes(d)));
+  const bool differenced = TIFFRowsDifferenced(d);
+  std::vector<uint8_t> scratch;
+  if (differenced && d.SamplesPerPixel != 1 && d.SamplesPerPixel != 3)
+    scratch.resize(static_cast<size_t>(TIFFFileRowBytes(d)));
   for (uint32_t y = 0; y < d.Height; ++y) {
     if (y % d.RowsPerStrip == 0) source.BeginStrip(y / d.RowsPerStrip);
-    source.ReadRow(row.data(), row.size(), y);
-    ConvertTIFFRow(row.data(), g.ScanLine(static_cast<int>(y)), d.Width, d);
+    const uint8_t* row = source.NextRow();
+    uint8_t* dst = g.ScanLine(static_cast<int>(y));
+    if (differenced)
+      ConvertDifferencedTIFFRow(row, dst, d.Width, d, scratch.data());
+    else
+      ConvertTIFFRow(row, dst, d.Width, d);
     if (g.Progress(static_cast<int32_t>(y), static_cast<int32_t>(d.Height))) return;
   }
 }

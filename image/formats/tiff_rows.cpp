@@ -39,7 +39,42 @@ void CopyCMYK(const uint8_t* src, uint8_t* dst, uint32_t width) {
   }
 }
 
+// Undoes the differencing in place: each sample is the sum of the stored samples on its left.
+void UndoDifferences(uint8_t* row, size_t bytes, size_t samples) {
+  for (size_t i = samples; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - samples]);
+}
+
 }  // namespace
+
+void ConvertDifferencedTIFFRow(const uint8_t* src, uint8_t* dst, uint32_t width,
+                               const TTIFFDirectory& dir, uint8_t* scratch) {
+  const uint32_t samples = dir.SamplesPerPixel;
+  if (samples == 3) {
+    uint8_t r = 0, g = 0, b = 0;
+    for (uint32_t x = 0; x < width; ++x, src += 3, dst += 3) {
+      r = static_cast<uint8_t>(r + src[0]);
+      g = static_cast<uint8_t>(g + src[1]);
+      b = static_cast<uint8_t>(b + src[2]);
+      dst[0] = b;
+      dst[1] = g;
+      dst[2] = r;
+    }
+    return;
+  }
+  if (samples == 1) {
+    const uint8_t invert = dir.Photometric == tpWhiteIsZero ? 0xFF : 0;
+    uint8_t v = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+      v = static_cast<uint8_t>(v + src[x]);
+      dst[x] = v ^ invert;
+    }
+    return;
+  }
+  size_t bytes = static_cast<size_t>(width) * samples;
+  std::memcpy(scratch, src, bytes);
+  UndoDifferences(scratch, bytes, samples);
+  ConvertTIFFRow(scratch, dst, width, dir);
+}
 
 void ConvertTIFFRow(const uint8_t* src, uint8_t* dst, uint32_t width, const TTIFFDirectory& dir) {
   bool whiteIsZero = dir.Photometric == tpWhiteIsZero;

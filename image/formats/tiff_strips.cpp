@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
 #include "image/core/messages.h"
 #include "image/core/stream.h"
 #include "image/formats/tiff_ifd.h"
@@ -11,15 +16,31 @@
 
 namespace qv {
 
-void TIFFEndOfData() { TIFFFail(GetMessage(32)); }
+void TIFFEndOfData() {
+  TIFFFail(GetMessage(32));
+}
+
+uint64_t TIFFFileRowBytes(const TTIFFDirectory& d) {
+  return (static_cast<uint64_t>(d.BitsPerSample[0]) * d.SamplesPerPixel * d.Width + 7) / 8;
+}
+
+bool TIFFRowsDifferenced(const TTIFFDirectory& d) {
+  bool codec =
+      d.Compression == tcLZW || d.Compression == tcAdobeDeflate || d.Compression == tcDeflate;
+  return codec && d.Predictor == 2;
+}
 
 namespace {
 
-// Common part: where each strip starts and how many bytes it may take.
+// Common part: where each strip starts, how many bytes it may take and how many rows it holds.
 class StripSource : public TTIFFRowSource {
  public:
   StripSource(TStream& stream, const TTIFFDirectory& dir, size_t cacheSize, bool useByteCounts)
-      : dir_(dir), size_(stream.Size()), input_(stream, cacheSize), useByteCounts_(useByteCounts) {}
+      : dir_(dir),
+        size_(stream.Size()),
+        rowBytes_(static_cast<size_t>(TIFFFileRowBytes(dir))),
+        input_(stream, cacheSize),
+        useByteCounts_(useByteCounts) {}
 
   void BeginStrip(uint32_t strip) override {
     int64_t position = dir_.Start + static_cast<int64_t>(dir_.StripOffsets[strip]);
@@ -30,43 +51,81 @@ class StripSource : public TTIFFRowSource {
     if (useByteCounts_ && strip < dir_.StripByteCounts.size() && dir_.StripByteCounts[strip] > 0)
       length = std::min<int64_t>(length, dir_.StripByteCounts[strip]);
     input_.Begin(position, length);
-    Started();
+    uint64_t first = static_cast<uint64_t>(strip) * dir_.RowsPerStrip;
+    uint64_t rows = std::min<uint64_t>(dir_.RowsPerStrip, dir_.Height - first);
+    rowsGiven_ = 0;
+    Started(static_cast<size_t>(rows * rowBytes_));
   }
 
  protected:
-  virtual void Started() {}
+  virtual void Started(size_t /*stripBytes*/) {}
   const TTIFFDirectory& dir_;
   int64_t size_;
+  size_t rowBytes_;
+  size_t rowsGiven_ = 0;  // rows of the strip handed out
   TTIFFStripInput input_;
   bool useByteCounts_;
 };
 
-class RawSource : public StripSource {
+// Sources that decode a row at a time into a buffer of their own. The buffer is taken when
+// the first strip starts and is not cleared: only the bytes the data fills are ever touched.
+class RowBufferSource : public StripSource {
  public:
-  RawSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 64 * 1024, false) {}
-  void ReadRow(uint8_t* row, size_t rowBytes, uint32_t) override { input_.Bytes(row, rowBytes); }
+  RowBufferSource(TStream& s, const TTIFFDirectory& d, size_t cacheSize, bool useByteCounts)
+      : StripSource(s, d, cacheSize, useByteCounts) {}
+  void BeginStrip(uint32_t strip) override {
+    StripSource::BeginStrip(strip);
+    if (!row_) row_.reset(new uint8_t[rowBytes_]);
+  }
+
+ protected:
+  std::unique_ptr<uint8_t[]> row_;
 };
 
-class PackBitsSource : public StripSource {
+class RawSource : public RowBufferSource {
  public:
-  PackBitsSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 4096, false) {}
-  void ReadRow(uint8_t* row, size_t rowBytes, uint32_t y) override {
-    PackBitsDecodeRow(input_, row, rowBytes, y);
+  RawSource(TStream& s, const TTIFFDirectory& d) : RowBufferSource(s, d, 64 * 1024, false) {}
+  const uint8_t* NextRow() override {
+    if (input_.Available() < static_cast<int64_t>(rowBytes_)) TIFFEndOfData();
+    input_.Bytes(row_.get(), rowBytes_);
+    return row_.get();
   }
 };
 
-class LZWSource : public StripSource {
+class PackBitsSource : public RowBufferSource {
  public:
-  LZWSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 64 * 1024, true) {}
-  void ReadRow(uint8_t* row, size_t rowBytes, uint32_t) override {
-    if (lzw_.Decode(row, rowBytes) < rowBytes) TIFFEndOfData();
+  PackBitsSource(TStream& s, const TTIFFDirectory& d) : RowBufferSource(s, d, 64 * 1024, false) {}
+  const uint8_t* NextRow() override {
+    PackBitsDecodeRow(input_, row_.get(), rowBytes_, y_++);
+    return row_.get();
+  }
+  void BeginStrip(uint32_t strip) override {
+    RowBufferSource::BeginStrip(strip);
+    y_ = static_cast<uint32_t>(static_cast<uint64_t>(strip) * dir_.RowsPerStrip);
   }
 
  private:
-  void Started() override { lzw_.Begin(input_); }
+  uint32_t y_ = 0;
+};
+
+// The whole strip is decoded into one buffer, since later codes copy from anywhere in it.
+class LZWSource : public StripSource {
+ public:
+  LZWSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 64 * 1024, true) {}
+  const uint8_t* NextRow() override {
+    size_t end = (rowsGiven_ + 1) * rowBytes_;
+    if (lzw_.DecodeUntil(end) < end) TIFFEndOfData();
+    return lzw_.Data() + rowBytes_ * rowsGiven_++;
+  }
+
+ private:
+  void Started(size_t stripBytes) override { lzw_.Begin(input_, stripBytes); }
   TTIFFLZWDecoder lzw_;
 };
 
+// Inflates into a buffer for the whole strip, a megabyte or more per call, so that zlib runs
+// its fast loop over long stretches. The buffer is not cleared: only what the data fills is
+// touched, and a strip that claims more than its data holds costs nothing more.
 class DeflateSource : public StripSource {
  public:
   DeflateSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 64 * 1024, true) {
@@ -74,23 +133,41 @@ class DeflateSource : public StripSource {
   }
   ~DeflateSource() override { inflateEnd(&z_); }
 
-  void ReadRow(uint8_t* row, size_t rowBytes, uint32_t) override {
-    z_.next_out = row;
-    z_.avail_out = static_cast<uInt>(rowBytes);
-    while (z_.avail_out > 0) {
-      if (z_.avail_in == 0 && !Feed()) TIFFEndOfData();
-      int ret = inflate(&z_, Z_NO_FLUSH);
-      if (ret == Z_STREAM_END && z_.avail_out > 0) TIFFEndOfData();
-      // With input and room left, anything but progress means broken data.
-      if (ret != Z_OK && ret != Z_STREAM_END) TIFFFail(FormatMessage1(7, "Deflate data"));
-    }
+  const uint8_t* NextRow() override {
+    size_t end = (rowsGiven_ + 1) * rowBytes_;
+    if (decoded_ < end) Inflate(std::min(stripBytes_, std::max(end, decoded_ + kStep)), end);
+    return strip_.get() + rowBytes_ * rowsGiven_++;
   }
 
  private:
-  void Started() override {
+  static constexpr size_t kStep = 1 << 20;
+
+  void Started(size_t stripBytes) override {
     inflateReset(&z_);
     z_.avail_in = 0;
+    stripBytes_ = stripBytes;
+    decoded_ = 0;
+    if (stripBytes > capacity_) {
+      strip_.reset(new uint8_t[stripBytes]);
+      capacity_ = stripBytes;
+    }
   }
+
+  // Inflates up to `target` bytes of the strip; raises when fewer than `needed` come out.
+  void Inflate(size_t target, size_t needed) {
+    while (decoded_ < target) {
+      if (z_.avail_in == 0 && !Feed()) break;
+      z_.next_out = strip_.get() + decoded_;
+      z_.avail_out = static_cast<uInt>(std::min<size_t>(target - decoded_, UINT32_MAX));
+      int ret = inflate(&z_, Z_NO_FLUSH);
+      decoded_ = static_cast<size_t>(z_.next_out - strip_.get());
+      if (ret == Z_STREAM_END) break;
+      // With input and room left, anything but progress means broken data.
+      if (ret != Z_OK) TIFFFail(FormatMessage1(7, "Deflate data"));
+    }
+    if (decoded_ < needed) TIFFEndOfData();
+  }
+
   bool Feed() {
     const uint8_t* data;
     size_t n;
@@ -99,24 +176,12 @@ class DeflateSource : public StripSource {
     z_.avail_in = static_cast<uInt>(n);
     return true;
   }
+
   z_stream z_{};
-};
-
-// Horizontal differencing: each 8-bit sample was stored as the difference to the same
-// sample of the pixel on its left.
-class PredictorSource : public TTIFFRowSource {
- public:
-  PredictorSource(std::unique_ptr<TTIFFRowSource> inner, size_t samples)
-      : inner_(std::move(inner)), samples_(samples) {}
-  void BeginStrip(uint32_t strip) override { inner_->BeginStrip(strip); }
-  void ReadRow(uint8_t* row, size_t rowBytes, uint32_t y) override {
-    inner_->ReadRow(row, rowBytes, y);
-    for (size_t i = samples_; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - samples_]);
-  }
-
- private:
-  std::unique_ptr<TTIFFRowSource> inner_;
-  size_t samples_;
+  std::unique_ptr<uint8_t[]> strip_;
+  size_t capacity_ = 0;
+  size_t stripBytes_ = 0;
+  size_t decoded_ = 0;
 };
 
 }  // namespace
@@ -124,16 +189,23 @@ class PredictorSource : public TTIFFRowSource {
 std::unique_ptr<TTIFFRowSource> MakeTIFFRowSource(TStream& stream, const TTIFFDirectory& dir) {
   std::unique_ptr<TTIFFRowSource> source;
   switch (dir.Compression) {
-    case tcNone: return std::make_unique<RawSource>(stream, dir);
-    case tcPackBits: return std::make_unique<PackBitsSource>(stream, dir);
-    case tcLZW: source = std::make_unique<LZWSource>(stream, dir); break;
+    case tcNone:
+      return std::make_unique<RawSource>(stream, dir);
+    case tcPackBits:
+      return std::make_unique<PackBitsSource>(stream, dir);
+    case tcLZW:
+      source = std::make_unique<LZWSource>(stream, dir);
+      break;
     case tcAdobeDeflate:
-    case tcDeflate: source = std::make_unique<DeflateSource>(stream, dir); break;
-    default: TIFFFail("Unsupported compression " + std::to_string(dir.Compression));
+    case tcDeflate:
+      source = std::make_unique<DeflateSource>(stream, dir);
+      break;
+    default:
+      TIFFFail("Unsupported compression " + std::to_string(dir.Compression));
   }
   if (dir.Predictor <= 1) return source;
   if (dir.Predictor != 2 || dir.BitsPerSample[0] != 8) TIFFFail(FormatMessage1(7, "Predictor"));
-  return std::make_unique<PredictorSource>(std::move(source), dir.SamplesPerPixel);
+  return source;
 }
 
 }  // namespace qv

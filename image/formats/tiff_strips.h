@@ -15,12 +15,19 @@ class TTIFFRowSource {
   virtual ~TTIFFRowSource() = default;
   // Moves to strip `strip`: checks its offset against the stream and starts reading there.
   virtual void BeginStrip(uint32_t strip) = 0;
-  // Fills the next row of the strip (image row y); raises when the data is broken or short.
-  virtual void ReadRow(uint8_t* row, size_t rowBytes, uint32_t y) = 0;
+  // The strip's next row as the file stores it (still differenced where the file uses the
+  // predictor), valid until the next call. Raises when the data is broken or short.
+  virtual const uint8_t* NextRow() = 0;
 };
 
-// The source for the directory's compression (none, PackBits, LZW, Deflate), with the
-// horizontal predictor undone where the directory asks for it. The directory must outlive it.
+// The source for the directory's compression (none, PackBits, LZW, Deflate). The directory
+// must outlive it.
 std::unique_ptr<TTIFFRowSource> MakeTIFFRowSource(TStream& stream, const TTIFFDirectory& dir);
+
+// True when the rows are stored as horizontal differences (predictor 2 with LZW or Deflate).
+bool TIFFRowsDifferenced(const TTIFFDirectory& dir);
+
+// Bytes of one stored row.
+uint64_t TIFFFileRowBytes(const TTIFFDirectory& dir);
 
 }  // namespace qv

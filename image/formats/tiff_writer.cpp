@@ -8,6 +8,7 @@
 #include "image/core/messages.h"
 #include "image/core/pixel_graphic.h"
 #include "image/core/stream.h"
+#include "image/formats/buffered_stream.h"
 #include "image/formats/tiff_format.h"
 #include "image/formats/tiff_packbits.h"
 
@@ -188,18 +189,24 @@ void BuildRow(TPixelGraphic& g, const Layout& l, int y, uint8_t* out) {
   if (spare > 0) out[l.rowBytes - 1] &= static_cast<uint8_t>(0xFF << spare);
 }
 
-// Writes every row, strip by strip, each strip starting on an even offset.
+// Writes every row, strip by strip, each strip starting on an even offset. The strips go out
+// through a buffer, and their positions are counted here rather than asked of the stream: a
+// file of small strips then costs few system calls.
 void WriteStrips(TStream& stream, TPixelGraphic& graphic, const Layout& l, int64_t start,
                  std::vector<uint32_t>& offsets, std::vector<uint32_t>& counts) {
-  static const uint8_t kZero = 0;
+  TBufferedWriter out(stream);
+  int64_t position = stream.Position();
   std::vector<uint8_t> row(l.rowBytes), strip;
   int height = graphic.Height();
   for (int y = 0; y < height; ++y) {
     uint32_t s = static_cast<uint32_t>(y) / l.rowsPerStrip;
     bool first = static_cast<uint32_t>(y) % l.rowsPerStrip == 0;
     if (first) {
-      if ((stream.Position() - start) & 1) stream.Write(&kZero, 1);
-      offsets[s] = Rel(stream.Position(), start);
+      if ((position - start) & 1) {
+        out.Put('\0');
+        ++position;
+      }
+      offsets[s] = Rel(position, start);
       strip.clear();
     }
     BuildRow(graphic, l, y, row.data());
@@ -208,11 +215,13 @@ void WriteStrips(TStream& stream, TPixelGraphic& graphic, const Layout& l, int64
     else
       strip.insert(strip.end(), row.begin(), row.end());
     if (static_cast<uint32_t>(y) % l.rowsPerStrip == l.rowsPerStrip - 1 || y == height - 1) {
-      stream.Write(strip.data(), strip.size());
+      out.Put(strip.data(), strip.size());
+      position += static_cast<int64_t>(strip.size());
       counts[s] = static_cast<uint32_t>(strip.size());
     }
     graphic.Progress(y, height - 1);  // the writer always finishes the file
   }
+  out.Flush();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -249,6 +250,77 @@ TEST(TIFFLZW, BrokenCodesAndShortDataAreRefused) {
   }
 }
 
+// Long runs make strings far longer than a short copy, and whole strips of one value fill the
+// table with the string that is still being defined.
+TEST(TIFFLZW, LongStringsAndFullTablesDecodeExactly) {
+  uint32_t w = 700, h = 30;
+  std::vector<uint8_t> pixels = Pixels(3 * w * h, 9);
+  std::fill(pixels.begin(), pixels.begin() + 3 * w * 12, 0);                 // twelve rows of black
+  std::fill(pixels.begin() + 3 * w * 20, pixels.begin() + 3 * w * 21, 200);  // one grey row
+  for (auto compress : {LZWNew, LZWOld})
+    for (uint32_t rows : {1u, 16u, 30u}) {
+      SCOPED_TRACE(rows);
+      qv::TPixelGraphic g;
+      qvtest::LoadBytes(g, RGBFile(w, h, rows, 5, pixels, compress), "tif");
+      ExpectRGB(g, pixels, w, h);
+    }
+}
+
+TEST(TIFFLZW, RowsBeforeABrokenCodeAreKept) {
+  uint32_t w = 40, h = 6;
+  auto pixels = Pixels(3 * w * h, 4);
+  Builder b;
+  b.Image(w, h, 8, 3, 2, 5, 3);
+  b.Strip(LZWNew(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 3 * w * 3)));
+  auto second = LZWNew(std::vector<uint8_t>(pixels.begin() + 3 * w * 3, pixels.end()));
+  second.resize(second.size() / 2);
+  second.insert(second.end(), {0xFF, 0xFF, 0xFF, 0xFF});  // codes far beyond the table
+  b.Strip(second);
+  qv::TPixelGraphic g;
+  EXPECT_THROW(qvtest::LoadBytes(g, b.Build(), "tif"), qv::EPGTIFFileFormatReader);
+  ASSERT_EQ(g.Height(), static_cast<int>(h));
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = pixels.data() + 3 * (w * y + x);
+      ASSERT_EQ(g.GetPixelColor(static_cast<int>(x), static_cast<int>(y)),
+                qv::RGB(p[0], p[1], p[2]));
+    }
+  EXPECT_EQ(g.GetPixelColor(0, static_cast<int>(h) - 1), 0u);
+}
+
+// Strips stored back to front, and two strips sharing their bytes: each is read from its own
+// offset and held to its own byte count, whatever the reader kept from the strip before.
+TEST(TIFFStrips, OrderAndSharingInTheFileDoNotMatter) {
+  uint32_t w = 90, h = 8, rows = 2;
+  auto pixels = Pixels(3 * w * h, 12);
+  std::copy(pixels.begin(), pixels.begin() + 3 * w * rows, pixels.begin() + 3 * w * 2 * rows);
+  for (auto compress : {LZWNew, Zip, +[](const std::vector<uint8_t>& d) { return d; }}) {
+    uint32_t code = compress == LZWNew ? 5 : compress == Zip ? 8 : 1;
+    std::vector<std::vector<uint8_t>> strips;
+    for (uint32_t y = 0; y < h; y += rows)
+      strips.push_back(compress(
+          std::vector<uint8_t>(pixels.begin() + 3 * w * y, pixels.begin() + 3 * w * (y + rows))));
+    // Laid out as strip 3, 1, 0 (which strip 2 shares), each followed by a byte of junk.
+    std::vector<uint32_t> offsets(4), counts(4);
+    std::vector<uint8_t> data;
+    for (int k : {3, 1, 0}) {
+      offsets[k] = 8 + static_cast<uint32_t>(data.size());
+      counts[k] = static_cast<uint32_t>(strips[k].size());
+      data.insert(data.end(), strips[k].begin(), strips[k].end());
+      data.push_back(0x5A);
+      if (data.size() & 1) data.push_back(0);
+    }
+    offsets[2] = offsets[0];
+    counts[2] = counts[0];
+    Builder b;
+    b.Image(w, h, 8, 3, 2, code, rows).Tag(273, tifftest::kLong, offsets);
+    b.Tag(279, tifftest::kLong, counts).Strip(data);
+    qv::TPixelGraphic g;
+    qvtest::LoadBytes(g, b.Build(), "tif");
+    ExpectRGB(g, pixels, w, h);
+  }
+}
+
 TEST(TIFFDeflate, BothCompressionCodesRead) {
   uint32_t w = 77, h = 23;
   auto pixels = Pixels(3 * w * h, 11);
@@ -312,6 +384,46 @@ TEST(TIFFPredictor, HorizontalDifferencingIsUndone) {
     qvtest::LoadBytes(g, gb.Build(), "tif");
     for (uint32_t y = 0; y < h; ++y)
       ASSERT_EQ(0, std::memcmp(g.ScanLine(static_cast<int>(y)), grey.data() + w * y, w));
+  }
+}
+
+// Rows with four samples (the fourth dropped, or CMYK) are summed apart from the graphic's row;
+// WhiteIsZero grey rows are summed and inverted in one step.
+TEST(TIFFPredictor, EverySampleLayoutIsUndone) {
+  uint32_t w = 23, h = 5;
+  auto four = Pixels(4 * w * h, 31);
+  auto grey = Pixels(w * h, 32);
+  for (auto compress : {Zip, LZWNew}) {
+    uint32_t code = compress == Zip ? 8 : 5;
+    for (uint32_t photometric : {2u, 5u}) {
+      Builder b;
+      b.Image(w, h, 8, 4, photometric, code, 2).Tag(317, tifftest::kShort, {2});
+      for (uint32_t y = 0; y < h; y += 2) {
+        uint32_t n = std::min(2u, h - y);
+        std::vector<uint8_t> strip(four.begin() + 4 * w * y, four.begin() + 4 * w * (y + n));
+        b.Strip(compress(Differenced(strip, 4 * w, 4)));
+      }
+      qv::TPixelGraphic g;
+      qvtest::LoadBytes(g, b.Build(), "tif");
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          const uint8_t* p = four.data() + 4 * (w * y + x);
+          qv::TRGB expected = photometric == 2 ? qv::RGB(p[0], p[1], p[2])
+                                               : qv::RGB(std::max(255 - p[0] - p[3], 0),
+                                                         std::max(255 - p[1] - p[3], 0),
+                                                         std::max(255 - p[2] - p[3], 0));
+          ASSERT_EQ(g.GetPixelColor(static_cast<int>(x), static_cast<int>(y)), expected)
+              << photometric << " " << x << "," << y;
+        }
+    }
+    Builder gb;
+    gb.Image(w, h, 8, 1, 0, code, h).Tag(317, tifftest::kShort, {2});
+    gb.Strip(compress(Differenced(grey, w, 1)));
+    qv::TPixelGraphic g;
+    qvtest::LoadBytes(g, gb.Build(), "tif");
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        ASSERT_EQ(g.ScanLine(static_cast<int>(y))[x], static_cast<uint8_t>(~grey[w * y + x]));
   }
 }
 
