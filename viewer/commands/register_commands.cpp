@@ -7,6 +7,7 @@ namespace qv {
 void RegisterCommands(TFrameForm& frame) {
   RegisterFilterCommands(frame);
   RegisterEditCommands(frame);
+  RegisterDocumentCommands(frame);
   RegisterOperationCommands(frame);
   RegisterDialogCommands(frame);
 }

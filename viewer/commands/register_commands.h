@@ -11,6 +11,9 @@ void RegisterCommands(TFrameForm& frame);
 // Negative Image, Grayscale and the Effects, Adjust and Blur submenus (viewer/commands/filter_commands).
 void RegisterFilterCommands(TFrameForm& frame);
 
+// Save, print, image changes, encryption, wallpaper and the picture's tools (viewer/document).
+void RegisterDocumentCommands(TFrameForm& frame);
+
 // Preferences, Close Windows, Tip of the Day, About and help (viewer/dialogs).
 void RegisterDialogCommands(TFrameForm& frame);
 

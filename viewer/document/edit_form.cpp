@@ -7,10 +7,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "image/core/pixel_graphic.h"
 #include "image/view/pg_image.h"
+#include "viewer/document/drawing_tools.h"
 #include "viewer/document/image_job.h"
 #include "viewer/document/image_loader.h"
 #include "viewer/edit/undo_history.h"
@@ -67,7 +69,11 @@ void TEditForm::ConfigureView() {
     selectionChanging_ = view_->Selection();
     ShowSelection();
   };
-  view_->OnSelectionMade = [this](TPGImage*) { selectionChanging_ = false; };
+  view_->OnSelectionMade = [this](TPGImage*) {
+    selectionChanging_ = false;
+    // After the view has finished with the mouse: the crop tool replaces the picture.
+    QTimer::singleShot(0, this, [this] { PictureSelectionMade(*this); });
+  };
   view_->OnPixelGraphicChange = [this](TPGImage*) { emit ImageChanged(this); };
   view_->OnPixelGraphicProgressStart = [this](TPixelGraphic*) { frame_.SetProgress(0); };
   view_->OnPixelGraphicProgress = [this](TPixelGraphic*, int32_t step, int32_t max, bool&) {
@@ -211,7 +217,8 @@ void TEditForm::closeEvent(QCloseEvent* e) {
   view_->CancelPaintWorker();
   frame_.SetStatusText(1, QString());
   // A named document goes to the recent files.
-  if (!fileName_.isEmpty() && windowTitle() == fileName_) frame_.AddRecentFile(fileName_);
+  if (!fileName_.isEmpty() && windowTitle() == fileName_ && QFileInfo(fileName_).isFile())
+    frame_.AddRecentFile(fileName_);
   emit WindowClosed(this);
   QMdiSubWindow::closeEvent(e);
 }
@@ -241,7 +248,10 @@ bool TEditForm::eventFilter(QObject* watched, QEvent* e) {
       if (w->angleDelta().y() > 0) ZoomIn();
       else if (w->angleDelta().y() < 0) ZoomOut();
       return true;
-    } else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Enter) {
+    } else if (e->type() == QEvent::MouseButtonPress) {
+      ApplyToolMode();
+      if (PictureMouseDown(*this, *static_cast<QMouseEvent*>(e))) return true;
+    } else if (e->type() == QEvent::Enter) {
       ApplyToolMode();
     }
   }

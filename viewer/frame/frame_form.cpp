@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -19,8 +18,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "image/view/open_dialog.h"
 #include "image/view/pg_image.h"
 #include "platform/private_temp_dir.h"
+#include "viewer/app/preferences.h"
 #include "viewer/commands/commands.h"
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/capture_controller.h"
@@ -186,17 +187,20 @@ void TFrameForm::OpenRecent(const QString& fileName) {
 }
 
 void TFrameForm::OpenChild() {
-  auto dir = user_.OpenKey(QString(), false);
-  QString last = dir ? dir->ReadString(QStringLiteral("LastDir")).value_or(QString()) : QString();
-  QStringList patterns;
-  for (const QString& e : ReadableExtensions()) patterns << QStringLiteral("*.") + e;
-  QString filter = tr("Image files (%1)").arg(patterns.join(' ')) + QStringLiteral(";;") + tr("All files (*)");
-  QStringList files = QFileDialog::getOpenFileNames(this, tr("Open"), last, filter);
+  // "LastDir" is shared with Save As, under the viewer's own key.
+  auto root = user_.OpenKey(QString::fromLatin1(kViewerRootKey), true);
+  QString last = root ? root->ReadString(QStringLiteral("LastDir")).value_or(QString()) : QString();
+  QStringList files;
+  {
+    TPGOpenDialog dialog(this);
+    if (QFileInfo(last).isDir()) dialog.setDirectory(last);
+    if (!dialog.Execute()) return;
+    files = dialog.selectedFiles();
+  }
   if (files.isEmpty()) return;
   SetStatusText(0, tr("Loading... Please Wait"));
   OpenFiles(files);
-  if (auto root = user_.OpenKey(QString(), true))
-    root->WriteString(QStringLiteral("LastDir"), QFileInfo(files.first()).absolutePath());
+  if (root) root->WriteString(QStringLiteral("LastDir"), QFileInfo(files.first()).absolutePath());
 }
 
 bool TFrameForm::CloseAll() {
