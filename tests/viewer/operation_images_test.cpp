@@ -37,7 +37,10 @@ TEST(ImageSizeProblem, RefusesEmptyAndOverLargeSizes) {
     EXPECT_EQ(problem.empty(), c.fine) << c.w << "x" << c.h << "x" << c.bits << ": " << problem;
   }
   std::string big = ImageSizeProblem(100000, 100000, 24);
-  EXPECT_NE(big.find("100000 x 100000 pixels is too large"), std::string::npos) << big;
+  EXPECT_NE(big.find("100000 x 100000 pixels is too large: it would need 28 GB, and a picture "
+                     "may take at most 2048 MB."),
+            std::string::npos)
+      << big;
 }
 
 TEST(ImageSizeProblem, ResizeAlsoCountsTheResamplersFirstPass) {

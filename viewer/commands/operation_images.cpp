@@ -39,9 +39,14 @@ class TProgressLink {
   bool canceled_ = false;
 };
 
+// Megabytes, or gigabytes once that reads better.
 std::string Megabytes(double bytes) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.0f MB", std::ceil(bytes / (1024.0 * 1024.0)));
+  double mb = std::ceil(bytes / (1024.0 * 1024.0));
+  if (mb < 10240)
+    std::snprintf(text, sizeof text, "%.0f MB", mb);
+  else
+    std::snprintf(text, sizeof text, "%.0f GB", std::ceil(mb / 1024));
   return text;
 }
 

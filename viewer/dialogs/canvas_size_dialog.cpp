@@ -120,12 +120,12 @@ void TCanvasSize::Build() {
   dg->addWidget(new QLabel(tr("Current Height:"), dimension), 2, 0);
   cHeight_ = new QLabel(dimension);
   cHeight_->setObjectName(QStringLiteral("CHeight"));
-  cHeight_->setAccessibleName(tr("Current Height"));
+  cHeight_->setAccessibleDescription(tr("Current Height"));
   dg->addWidget(cHeight_, 2, 1);
   dg->addWidget(new QLabel(tr("Current Width:"), dimension), 3, 0);
   cWidth_ = new QLabel(dimension);
   cWidth_->setObjectName(QStringLiteral("CWidth"));
-  cWidth_->setAccessibleName(tr("Current Width"));
+  cWidth_->setAccessibleDescription(tr("Current Width"));
   dg->addWidget(cWidth_, 3, 1);
   top->addWidget(dimension);
 

@@ -95,7 +95,10 @@ void TColors::Build() {
     depth_[n]->setObjectName(QLatin1String(names[n]));
     Hint(depth_[n], hints[n]);
     depthGroup->addButton(depth_[n], n);
-    connect(depth_[n], &QRadioButton::clicked, this, [this, n] { ChooseDepth(n); });
+    // Toggled, not clicked: the choice may come from the keyboard or an assistive tool.
+    connect(depth_[n], &QRadioButton::toggled, this, [this, n](bool on) {
+      if (on) ChooseDepth(n);
+    });
   }
   for (int n = 0; n < 3; ++n) {
     grid->addWidget(depth_[n], 0, n);
@@ -140,9 +143,8 @@ QGroupBox* TColors::BuildSubGroup(int n) {
     palettes_.push_back({n, o.palette, b});
     if (o.palette == pNone) b->setChecked(true);  // "Optimized" is each depth's default
     // Choosing a palette chooses its depth.
-    connect(b, &QRadioButton::clicked, this, [this, n] {
-      depth_[n]->setChecked(true);
-      ChooseDepth(n);
+    connect(b, &QRadioButton::toggled, this, [this, n](bool on) {
+      if (on) depth_[n]->setChecked(true);
     });
   }
   if (n == 1 || n == 2) {
@@ -163,7 +165,7 @@ QGroupBox* TColors::BuildSubGroup(int n) {
     systemColors_ = new QCheckBox(tr("Include 16 System Colors"), box);
     Hint(systemColors_, "Include the 16-system-default colors");
     systemColors_->setChecked(true);
-    connect(systemColors_, &QCheckBox::clicked, this, [this] { SystemColorsClicked(); });
+    connect(systemColors_, &QCheckBox::toggled, this, [this] { SystemColorsClicked(); });
     layout->addWidget(systemColors_);
   }
   layout->addStretch(1);

@@ -82,6 +82,7 @@ TResizeForm::TResizeForm(int currentWidth, int currentHeight, QWidget* parent)
   cHeight_->setText(QString::number(currentHeight));
   ratio_->setText(currentHeight > 0 ? QString::number(double(currentWidth) / currentHeight, 'g', 15)
                                     : QStringLiteral("1"));
+  ratio_->setCursorPosition(0);
   // Stored values arrive one field at a time: none of them may run the aspect rules.
   applying_ = true;
   settings_ = std::make_unique<TIniOut>(this, hkCurrentUser, SettingsTable());
@@ -108,12 +109,12 @@ void TResizeForm::Build() {
   current->addWidget(new QLabel(tr("Current Width:"), this), 0, 0);
   cWidth_ = new QLabel(this);
   cWidth_->setObjectName(QStringLiteral("CWidth"));
-  cWidth_->setAccessibleName(tr("Current Width"));
+  cWidth_->setAccessibleDescription(tr("Current Width"));
   current->addWidget(cWidth_, 0, 1);
   current->addWidget(new QLabel(tr("Current Height:"), this), 1, 0);
   cHeight_ = new QLabel(this);
   cHeight_->setObjectName(QStringLiteral("CHeight"));
-  cHeight_->setAccessibleName(tr("Current Height"));
+  cHeight_->setAccessibleDescription(tr("Current Height"));
   current->addWidget(cHeight_, 1, 1);
   current->setColumnStretch(1, 1);
   top->addLayout(current);
@@ -163,6 +164,7 @@ void TResizeForm::Build() {
   ratio_ = new QLineEdit(options);
   ratio_->setObjectName(QStringLiteral("Edit1"));
   ratio_->setAccessibleName(tr("Aspect ratio"));
+  ratio_->setMinimumWidth(120);
   og->addWidget(keepAspect_, 1, 0);
   og->addWidget(ratio_, 1, 1);
   og->addWidget(new QLabel(tr("to 1"), options), 1, 2);
@@ -188,7 +190,7 @@ void TResizeForm::Build() {
   connect(widthPercent_, &QSpinBox::valueChanged, this, [this] { PercentChanged(widthPercent_); });
   connect(heightPercent_, &QSpinBox::valueChanged, this,
           [this] { PercentChanged(heightPercent_); });
-  connect(keepAspect_, &QCheckBox::clicked, this, [this] { KeepAspectClicked(); });
+  connect(keepAspect_, &QCheckBox::toggled, this, [this] { KeepAspectClicked(); });
   resize(308, 333);
 }
 

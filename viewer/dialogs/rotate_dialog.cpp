@@ -59,8 +59,14 @@ TRadioGroup::TRadioGroup(const QString& title, const QStringList& captions, QWid
     buttons_ << b;
     group->addButton(b, index);
     layout->addWidget(b);
+    // Toggled as well as clicked: a choice by keyboard or an assistive tool counts too, and
+    // a click on the chosen button still refreshes.
     connect(b, &QRadioButton::clicked, this, [this, index] { emit Clicked(index); });
+    connect(b, &QRadioButton::toggled, this, [this, index](bool on) {
+      if (on) emit Clicked(index);
+    });
   }
+  layout->addStretch(1);
   if (!buttons_.isEmpty()) buttons_[0]->setChecked(true);
 }
 
@@ -169,6 +175,9 @@ void TRotateFrm::Build() {
     group->addButton(degrees_[i], i);
     dg->addWidget(degrees_[i], i, 0);
     connect(degrees_[i], &QRadioButton::clicked, this, [this] { RefreshPreview(); });
+    connect(degrees_[i], &QRadioButton::toggled, this, [this](bool on) {
+      if (on) RefreshPreview();
+    });
   }
   degrees_[rc90]->setChecked(true);
   free_ = new QLineEdit(QStringLiteral("0"), degrees);
@@ -185,7 +194,7 @@ void TRotateFrm::Build() {
   showPreview_ = new QCheckBox(tr("&Preview"), this);
   showPreview_->setObjectName(QStringLiteral("CheckBox1"));
   Hint(showPreview_, tr("Enable/Disable Preview"));
-  connect(showPreview_, &QCheckBox::clicked, this, [this] { RefreshPreview(); });
+  connect(showPreview_, &QCheckBox::toggled, this, [this] { RefreshPreview(); });
   top->addWidget(showPreview_);
   preview_ = new TPGImage(this);
   preview_->setObjectName(QStringLiteral("Preview"));
@@ -237,6 +246,7 @@ std::optional<double> TRotateFrm::Angle() const {
 }
 
 void TRotateFrm::RefreshPreview() {
+  if (!isVisible()) return;  // the first preview is made when the dialog shows
   std::optional<double> angle = Angle();
   if (!showPreview_->isChecked() || !angle || (!previewCopy_ && !previewer_)) {
     wanted_.reset();

@@ -108,9 +108,9 @@ class TRotateFrm : public QDialog {
   std::unique_ptr<TPixelGraphic> previewCopy_;  // until the first preview hands it to the worker
   TRadioGroup* direction_;
   QRadioButton* degrees_[4];
-  QLineEdit* free_;
-  QCheckBox* showPreview_;
-  TPGImage* preview_;
+  QLineEdit* free_ = nullptr;
+  QCheckBox* showPreview_ = nullptr;
+  TPGImage* preview_ = nullptr;
   std::optional<double> previewAngle_;
   std::optional<double> wanted_;
   std::unique_ptr<TIniOut> settings_;
