@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include "image/core/pixel_graphic.h"
 #include "image/view/full_screen_view.h"
@@ -33,6 +35,30 @@ bool HasSelection(TEditForm& d) {
   return Ready(d) && d.View().Selection();
 }
 
+// The selection commands are offered only with a selection: when the mouse has made or
+// dropped one, their states are looked at again (after the view has handled the release).
+class TSelectionWatch : public QObject {
+ public:
+  TSelectionWatch(TCommands& commands, QObject* parent) : QObject(parent), commands_(commands) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease)
+      QTimer::singleShot(0, &commands_, [c = &commands_] { c->UpdateStates(); });
+    return false;
+  }
+
+ private:
+  TCommands& commands_;
+};
+
+// Runs a command that may change the selection, then brings the commands' states up to date.
+std::function<void(TEditForm&)> ThenUpdate(TCommands& c, std::function<void(TEditForm&)> run) {
+  return [&c, run = std::move(run)](TEditForm& d) {
+    QPointer<TEditForm> guard(&d);
+    run(d);
+    if (guard) c.UpdateStates();
+  };
+}
+
 }  // namespace
 
 void ShowFullScreen(TEditForm& d) {
@@ -52,11 +78,16 @@ void RegisterEditCommands(TFrameForm& frame) {
   QObject::connect(clipboard, &TClipboardPresence::Changed, &c, &TCommands::UpdateStates);
   // Undo and Redo follow the history of the active window as it changes, not only when a
   // menu opens (their keys work without one).
-  QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, &c, [&c](QMdiSubWindow* w) {
-    if (auto* d = qobject_cast<TEditForm*>(w))
-      QObject::connect(d, &TEditForm::HistoryChanged, &c, &TCommands::UpdateStates,
-                       Qt::UniqueConnection);
-  });
+  auto* watch = new TSelectionWatch(c, &frame);
+  QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, &c,
+                   [&c, watch](QMdiSubWindow* w) {
+                     auto* d = qobject_cast<TEditForm*>(w);
+                     if (!d) return;
+                     QObject::connect(d, &TEditForm::HistoryChanged, &c, &TCommands::UpdateStates,
+                                      Qt::UniqueConnection);
+                     d->View().viewport()->removeEventFilter(watch);  // never twice
+                     d->View().viewport()->installEventFilter(watch);
+                   });
 
   c.BindDocument(
       "Undo", [](TEditForm& d) { d.History().Undo(); },
@@ -74,21 +105,20 @@ void RegisterEditCommands(TFrameForm& frame) {
   c.Bind(
       "PasteNew", [&frame] { PasteAsNewImage(frame, &frame); },
       [&frame, clipboard] { return !frame.ActiveDocument() || clipboard->HasImage(); });
-  c.BindDocument(
-      "PasteInto", [](TEditForm& d) { PasteIntoSelection(d); },
-      [clipboard](TEditForm& d) {
-        return clipboard->HasImage() && CanStep(d) && !d.History().Busy();
-      });
+  c.BindDocument("PasteInto", ThenUpdate(c, [](TEditForm& d) { PasteIntoSelection(d); }),
+                 [clipboard](TEditForm& d) {
+                   return clipboard->HasImage() && CanStep(d) && !d.History().Busy();
+                 });
   c.BindDocument("EmptyClipboard", [](TEditForm&) { EmptyClipboard(); });
 
   c.BindDocument("FullScreen", ShowFullScreen, Ready);
 
   c.BindDocument("SelSave", SaveSelectionToDisk, HasSelection);
-  c.BindDocument("SelLoad", LoadSelectionFromDisk, Ready);
-  c.BindDocument(
-      "SelExpand", [](TEditForm& d) { AskResizeSelection(d, true); }, HasSelection);
-  c.BindDocument(
-      "SelContract", [](TEditForm& d) { AskResizeSelection(d, false); }, HasSelection);
+  c.BindDocument("SelLoad", ThenUpdate(c, LoadSelectionFromDisk), Ready);
+  c.BindDocument("SelExpand", ThenUpdate(c, [](TEditForm& d) { AskResizeSelection(d, true); }),
+                 HasSelection);
+  c.BindDocument("SelContract", ThenUpdate(c, [](TEditForm& d) { AskResizeSelection(d, false); }),
+                 HasSelection);
 }
 
 }  // namespace qv

@@ -36,6 +36,22 @@ void ShowSelection(TEditForm& d, const TPixelRect& r) {
   view.SetSelection(true);
 }
 
+// The file dialog of Save To Disk (asking before replacing a file) or Load From Disk (an
+// existing file); empty when cancelled. The dialog is gone before anything else is shown.
+QString AskFileName(TEditForm& d, bool load) {
+  QPointer<TEditForm> guard(&d);
+  QFileDialog dialog(d.window(), load ? Tr("Load Selection") : Tr("Save Selection"), StartFolder(d),
+                     Filter());
+  dialog.setAcceptMode(load ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(load ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("sel"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || !guard || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().first();
+}
+
 }  // namespace
 
 void SaveSelectionToDisk(TEditForm& d) {
@@ -43,30 +59,17 @@ void SaveSelectionToDisk(TEditForm& d) {
   if (!view.Selection()) return;
   const TPixelRect selection{view.SelectionLeft(), view.SelectionTop(), view.SelectionWidth(),
                              view.SelectionHeight()};
-  QPointer<TEditForm> guard(&d);
-  QFileDialog dialog(d.window(), Tr("Save Selection"), StartFolder(d), Filter());
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QStringLiteral("sel"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setSizeGripEnabled(true);
-  if (dialog.exec() != QDialog::Accepted || !guard || dialog.selectedFiles().isEmpty()) return;
+  QString name = AskFileName(d, false);
+  if (name.isEmpty()) return;
   QString error;
-  if (!WriteSelectionFile(dialog.selectedFiles().first(), selection, &error))
+  if (!WriteSelectionFile(name, selection, &error))
     QMessageBox::warning(d.window(), Tr("Error"), error);
 }
 
 void LoadSelectionFromDisk(TEditForm& d) {
   if (!d.HasImage()) return;
-  QPointer<TEditForm> guard(&d);
-  QFileDialog dialog(d.window(), Tr("Load Selection"), StartFolder(d), Filter());
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("sel"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setSizeGripEnabled(true);
-  if (dialog.exec() != QDialog::Accepted || !guard || dialog.selectedFiles().isEmpty()) return;
-  ApplySelectionFile(d, dialog.selectedFiles().first());
+  QString name = AskFileName(d, true);
+  if (!name.isEmpty()) ApplySelectionFile(d, name);
 }
 
 bool ApplySelectionFile(TEditForm& d, const QString& fileName) {
