@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QMimeData>
+#include <QUrl>
+#include <memory>
 
 #include "browser/model/file_masks.h"
 #include "browser/model/folder_model.h"
@@ -128,6 +131,20 @@ TEST_F(FolderModelTest, SelectionIsByExactPath) {
   EXPECT_EQ(qv::SelectedPaths(selection), QStringList{folder + "/A.PNG"});
   qv::SelectPaths(selection, {folder + "/a.PNG"}, QString());
   EXPECT_TRUE(qv::SelectedPaths(selection).isEmpty());
+}
+
+TEST_F(FolderModelTest, DraggedFilesAreOfferedByTheirExactPaths) {
+  Touch(folder + "/a.png");
+  Touch(folder + "/A.PNG");
+  qv::TFolderModel model;
+  model.SetMasks(QString());
+  model.SetFolder(folder);
+  int row = model.RowOf(folder + "/A.PNG");
+  std::unique_ptr<QMimeData> data(model.mimeData({model.index(row, 0), model.index(row, 1)}));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->urls().size(), 1);
+  EXPECT_EQ(data->urls()[0].toLocalFile(), folder + "/A.PNG");
+  EXPECT_EQ(model.supportedDragActions(), Qt::CopyAction);
 }
 
 TEST_F(FolderModelTest, RefreshSeesNewFilesAndAMissingFolderIsEmpty) {

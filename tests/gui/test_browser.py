@@ -100,6 +100,26 @@ class BrowserTest(unittest.TestCase):
                 self.proc.wait(15)
                 self.assertEqual(self.s.settings_get("machine", KEY, "ActivePage"), "TabSheet2")
 
+    def test_a_resize_keeps_the_page_and_the_grid_has_no_spare_row(self):
+        for i in range(5):
+            make_image(os.path.join(self.pics, "p%d.png" % i), 20, 20, "#00ff00")
+        self.seed(ActivePage="TabSheet2", ThumbnailSize=0)
+        self.start(self.pics)
+        grid = self.s.find(self.frame, "list", "Thumbnails")
+        showing = lambda: grid.getState().contains(self.s.atspi.STATE_SHOWING)  # noqa: E731
+        wait_until("the Thumbnails page", showing)
+        r = self.s.run(["xdotool", "search", "--name", r"^QvBrowser -\[pics\]$"])
+        for wid in r.stdout.decode().split():
+            self.s.run(["xdotool", "windowsize", wid, "760", "640"])
+        wait_until("the smaller window", lambda: self.frame.queryComponent().getExtents(0).width == 760)
+        self.assertTrue(showing())
+        # Five cells in rows of at least two: the last cell's row is the last row of the grid.
+        cells = self.s.nodes(grid, "list item", r"p\d\.png")
+        self.assertEqual(len(cells), 5)
+        ys = sorted({c.queryComponent().getExtents(0).y for c in cells})
+        per_row = len([c for c in cells if c.queryComponent().getExtents(0).y == ys[0]])
+        self.assertEqual(len(ys), -(-5 // per_row))
+
     def test_thumbnails_go_to_the_shared_cache_and_a_touched_file_is_made_again(self):
         path = make_image(os.path.join(self.pics, "photo one.png"), 300, 200, "#00ff00")
         past = int(time.time()) - 1000

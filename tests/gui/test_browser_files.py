@@ -100,6 +100,22 @@ class BrowserFilesTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.trash())), ["A.PNG", "b.png"])
         self.s.gone(frame, "list item", r"b\.png")
 
+    def test_previous_and_next_move_the_current_file(self):
+        for name in ("a1.png", "a2.png", "a10.png"):
+            make_image(os.path.join(self.pics, name), 20, 20, "#ff0000")
+        proc, app, frame = self.start(self.pics)
+        self.select(frame, "a1.png")
+        self.s.act(self.s.find(frame, "push button", "Next"))
+        wait_until("a2.png current", lambda: any(label(n.name) == "a2.png" for n in self.s.nodes(frame, "label")))
+        self.s.act(self.s.find(frame, "push button", "Next"))
+        wait_until("a10.png current", lambda: any(label(n.name) == "a10.png" for n in self.s.nodes(frame, "label")))
+        self.s.act(self.s.find(frame, "push button", "Previous"))
+        wait_until("a2.png again", lambda: any(label(n.name) == "a2.png" for n in self.s.nodes(frame, "label")))
+        # The icon views have no up and down: the buttons go away with them.
+        self.s.menu(app, "View", "Large Icons")
+        wait_until("Next hidden", lambda: not any(n.getState().contains(self.s.atspi.STATE_SHOWING)
+                                                  for n in self.s.nodes(frame, "push button", "Next")))
+
     def test_cut_acts_on_the_focused_view(self):
         make_image(os.path.join(self.pics, "one.png"), 30, 30, "#ff0000")
         proc, app, frame = self.start(self.pics)
