@@ -99,7 +99,7 @@ TEST_F(FrameFormTest, ProgressReplacesBothPanesAndGivesThemBack) {
   auto* bar = frame->findChild<QProgressBar*>();
   QLabel* pane = nullptr;
   for (QLabel* l : frame->findChildren<QLabel*>())
-    if (l->accessibleName() == "Image size") pane = l;
+    if (l->accessibleDescription() == "Image size") pane = l;
   ASSERT_TRUE(bar && pane);
   frame->ShowProgress(true, 500);
   EXPECT_TRUE(bar->isVisible());
