@@ -183,10 +183,15 @@ class BrowserTest(unittest.TestCase):
         self.s.find(self.frame, "label", r"64x48x.*")
         self.s.menu(self.app, "View", "Full Screen Preview...")
         wait_until("the caption naming the picture", lambda: label(self.frame.name) == picture)
-        shot = wait_until("the picture on a black screen", lambda: (lambda sh: sh if colour_box(sh, (255, 0, 0))[1] else None)(self.s.shot()))
-        box, count = colour_box(shot, (255, 0, 0))
+        self.s.window(self.app, "AllScrFrm")
+
+        def at_corner():
+            shot = self.s.shot()
+            box, count = colour_box(shot, (255, 0, 0))
+            return (shot, box, count) if box and box[:2] == (0, 0) else None
+        shot, box, count = wait_until("the picture at the top-left corner of the screen", at_corner, 20)
         self.assertEqual(box[2:], (64, 48))  # one to one
-        self.assertEqual(box[:2], (0, 0))    # at the top-left corner of the screen
+        self.assertEqual(count, 64 * 48)
         w, h, data = pixels(shot)
         self.assertEqual(tuple(data[3 * (w * (h - 1) + w - 1):][:3]), (0, 0, 0))
         self.s.keys("Escape")
