@@ -31,17 +31,13 @@ class DocumentTest(unittest.TestCase):
     def setUp(self):
         self.s = Session()
         self.addCleanup(self.s.close)
-        s = self.s
-        # No start-up questions in the way.
-        s.settings_set("user", "SOFTWARE\\Brannock\\ZoZur", "ShowAssocDialog", "1")
-        s.settings_set("user", "SOFTWARE\\QvViewer", "ShowTips", 0)
-        s.settings_set("user", "SOFTWARE\\QvViewer", "LastTip", 1)
+        self.s.quiet_viewer()
 
     # ---- helpers
     def start(self, *files):
         s = self.s
         self.proc = s.start([harness.QVVIEW] + list(files))
-        self.app = s.app("qvview")
+        self.app = harness.app_of(s, self.proc, "qvview")
         self.frame = s.window(self.app, "QvViewer.*")
         for f in files:
             self.wait_window(f)
@@ -81,13 +77,6 @@ class DocumentTest(unittest.TestCase):
                         return w
         return wait_until("message %r" % text_regex, find, 15)
 
-    def described(self, root, role, description, timeout=10):
-        """The node whose accessible description names what it shows (its name is the value)."""
-        s = self.s
-        return wait_until("%s described %r" % (role, description),
-                          lambda: next((n for n in s.nodes(root, role) if n.description == description), None),
-                          timeout)
-
     def info(self):
         """View > Image Information..., read and closed."""
         s = self.s
@@ -95,7 +84,7 @@ class DocumentTest(unittest.TestCase):
         d = self.dialog("Image Information")
         fields = {}
         for name in ("File Name", "Valid Info", "Type", "Width", "Height", "Modified"):
-            fields[name] = s.text_of(self.described(d, "label", name))
+            fields[name] = s.text_of(self.s.described(d, "label", name))
         s.button(d, "OK")
         s.gone(self.app, "dialog", "Image Information")
         return fields
@@ -177,7 +166,7 @@ class DocumentTest(unittest.TestCase):
         self.start(original)
         s.act(s.find(self.frame, ("push button", "toggle button", "check box"), "Crop area", depth=8))
         view = s.find(self.frame, "filler", "Image", depth=12)
-        status = self.described(self.frame, "label", "Status")
+        status = self.s.described(self.frame, "label", "Status")
         e = view.queryComponent().getExtents(0)
         cx, cy = e.x + e.width // 2, e.y + e.height // 2
         s.run(["xdotool", "mousemove", str(cx), str(cy)])
@@ -234,10 +223,13 @@ class DocumentTest(unittest.TestCase):
         self.save_as(restored)
         self.wait_window(restored, 2)
         self.assertTrue(self.same_pixels(restored, original), "the same password twice restores exactly")
-        log = open(self.proc.log, errors="replace").read()
-        self.assertNotIn("Sesame", log, "the password is never written out")
-        self.assertNotIn("Sesame", open(s.settings_path(), errors="replace").read()
-                         if hasattr(s, "settings_path") else "")
+        # Neither the program's output nor its settings ever hold the password.
+        kept = [self.proc.log]
+        for folder, _, names in os.walk(s.env["XDG_CONFIG_HOME"]):
+            kept += [os.path.join(folder, n) for n in names]
+        self.assertGreater(len(kept), 1, "the settings were written")
+        for path in kept:
+            self.assertNotIn(b"Sesame", read(path), path)
 
     def test_print_to_pdf_gives_one_titled_page_with_the_whole_image(self):
         s = self.s
@@ -288,9 +280,9 @@ class DocumentTest(unittest.TestCase):
         self.assertIn("*.ppm", harness.label(types.name))
         cell = s.find(d, "table cell", "one.ppm")
         s.click(cell)
-        size = self.described(d, "label", "Size")
+        size = self.s.described(d, "label", "Size")
         wait_until("the preview's size line", lambda: s.text_of(size) == "400x100x16.7M 24 bit", 10)
-        self.assertEqual(s.text_of(self.described(d, "label", "Format")), "Portable Pixelmap")
+        self.assertEqual(s.text_of(self.s.described(d, "label", "Format")), "Portable Pixelmap")
         self.shot("open-preview")
         s.button(d, "Open")
         self.wait_window(s.path("one.ppm"))

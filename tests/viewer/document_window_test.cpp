@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/commands/register_commands.h"
 #include "viewer/document/context_menu.h"
+#include "viewer/document/drag_out.h"
 #include "viewer/document/drawing_tools.h"
 #include "viewer/document/edit_form.h"
 #include "viewer/document/encrypt_dialog.h"
@@ -162,6 +164,10 @@ TEST_F(DocumentWindow, DropperAndFillTakeTheButtonsColour) {
   WaitForJob(d);
   EXPECT_EQ(Picture(d).GetPixelColor(6, 6), RGB(1, 2, 3));
   EXPECT_TRUE(d->Modified());
+  frame->SetDrawColor(csForeground, RGB(9, 8, 7));
+  EXPECT_TRUE(press({20, 10}, Qt::LeftButton));
+  WaitForJob(d);
+  EXPECT_EQ(Picture(d).GetPixelColor(20, 10), RGB(9, 8, 7));
   frame->SetDrawTool(dtNone);
   EXPECT_FALSE(press({6, 6}, Qt::LeftButton)) << "the view moves the picture";
 }
@@ -262,6 +268,60 @@ TEST_F(DocumentWindow, CloseQuestionYesSavesInPlaceOrStaysWhenTheSaveFails) {
   EXPECT_FALSE(g->close());
   EXPECT_TRUE(frame->Documents().contains(g));
   EXPECT_TRUE(g->Modified());
+}
+
+TEST_F(DocumentWindow, CloseStaysOpenWhenTheSaveFails) {
+  QDir().mkpath(dir + "/sub");
+  TEditForm* d = Document(Gradient(10, 10), dir + "/sub/pic.png");
+  Run("Flip");
+  WaitForJob(d);
+  QDir(dir + "/sub").removeRecursively();  // the folder is gone: the write cannot succeed
+  QString error;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    WhenModal<QMessageBox>([&](QMessageBox& failure) {
+      error = failure.text();
+      failure.accept();
+    });
+    box.button(QMessageBox::Yes)->click();
+  });
+  EXPECT_FALSE(d->close());
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(frame->Documents().contains(d));
+  EXPECT_TRUE(d->Modified());
+}
+
+TEST_F(DocumentWindow, SaveOfAFormatWithoutAWriterGoesToSaveAs) {
+  TEditForm* d = Document(Gradient(10, 10));
+  for (const char* name : {"/scan.pcx", "/old.rle"}) {
+    d->SetFileName(dir + name);
+    d->SetDocCaption(dir + name);
+    d->SetModified(true);
+    bool asked = false;
+    WhenModal<TPGSaveDialog>([&](TPGSaveDialog& dialog) {
+      asked = true;
+      dialog.reject();
+    });
+    Run("Save");
+    EXPECT_TRUE(asked) << name;
+    EXPECT_TRUE(d->Modified()) << "a cancelled Save As leaves it modified";
+    EXPECT_FALSE(QFileInfo::exists(dir + name));
+  }
+}
+
+TEST_F(DocumentWindow, DragCarriesThePictureAndItsFileWhileUnchanged) {
+  TEditForm* d = Document(Gradient(12, 9), dir + "/pic.png");
+  std::unique_ptr<QMimeData> data(PictureDragData(*d));
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(data->hasImage());
+  EXPECT_TRUE(data->formats().contains("application/x-qt-image"));
+  QImage image = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(image.size(), QSize(12, 9));
+  EXPECT_EQ(image.pixelColor(5, 3), QColor(5 * 7 + 3, 5 + 15, 5 ^ 3));
+  EXPECT_EQ(data->urls(), QList<QUrl>({QUrl::fromLocalFile(dir + "/pic.png")}));
+  Run("Flip");
+  WaitForJob(d);
+  data.reset(PictureDragData(*d));
+  EXPECT_TRUE(data->urls().isEmpty()) << "the file no longer is the picture";
 }
 
 TEST_F(DocumentWindow, SaveAsNamesTheDocumentAndShowsTheFileAsWritten) {
