@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include "browser/grid/thumbnail_grid.h"
 #include "browser/model/folder_model.h"
 #include "browser/window/favourites.h"
+#include "browser/window/folder_tree.h"
 #include "browser/window/wallpaper_command.h"
 #include "browser_test_env.h"
 #include "image/core/pixel_graphic.h"
@@ -89,6 +91,30 @@ TEST_F(WindowPartsTest, GridLaysCellsOutByColumnsAndSharesTheSelection) {
   QApplication::processEvents();
   EXPECT_EQ(grid.Columns(), 2);
   EXPECT_EQ(grid.Rows(), 3);
+}
+
+TEST_F(WindowPartsTest, FolderTreeGoesUpAndMakesNewFoldersWithoutClashing) {
+  qv::TFolderTree tree;
+  QStringList announced;
+  QObject::connect(&tree, &qv::TFolderTree::FolderChanged,
+                   [&announced](const QString& p) { announced << p; });
+  ASSERT_TRUE(tree.GoTo(folder));
+  EXPECT_EQ(tree.CurrentPath(), folder);
+  EXPECT_EQ(tree.DisplayName(), QStringLiteral("pictures"));
+  EXPECT_FALSE(tree.GoTo(folder + "/missing"));
+  EXPECT_EQ(tree.CurrentPath(), folder);
+  QString error;
+  QString first = tree.CreateFolder(&error);
+  EXPECT_EQ(first, folder + "/New Folder") << error.toStdString();
+  EXPECT_EQ(tree.CurrentPath(), first);
+  ASSERT_TRUE(tree.GoUp());
+  EXPECT_EQ(tree.CurrentPath(), folder);
+  EXPECT_EQ(tree.CreateFolder(&error), folder + "/New Folder (2)");
+  EXPECT_TRUE(QFileInfo(folder + "/New Folder (2)").isDir());
+  EXPECT_EQ(announced, (QStringList{folder, first, folder, folder + "/New Folder (2)"}));
+  ASSERT_TRUE(tree.GoTo(QStringLiteral("/")));
+  EXPECT_FALSE(tree.GoUp());
+  EXPECT_EQ(tree.DisplayName(), QStringLiteral("/"));
 }
 
 TEST_F(WindowPartsTest, FullScreenPreviewClosesOnAKeyItSawGoDown) {
