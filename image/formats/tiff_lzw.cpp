@@ -49,7 +49,7 @@ void TTIFFLZWDecoder::Begin(TTIFFStripInput& in, size_t stripBytes) {
   havePrevious_ = false;
   ended_ = false;
   stripBytes_ = stripBytes;
-  pos_ = 0;
+  base_ = keepFrom_ = pos_ = 0;
   // A standard stream starts with a Clear code high bit first (0x80); the old order puts
   // its low bits first, giving a zero byte followed by one with bit 0 set.
   uint8_t lead[2];
@@ -101,6 +101,15 @@ void TTIFFLZWDecoder::MakeRoom(size_t end) {
   out_.resize(size);
 }
 
+size_t TTIFFLZWDecoder::Compact(size_t pos) {
+  constexpr size_t kWorthMoving = 64 * 1024;
+  if (keepFrom_ < base_ + kWorthMoving) return pos;
+  size_t drop = std::min(keepFrom_ - base_, pos);
+  std::memmove(out_.data(), out_.data() + drop, pos - drop);
+  base_ += drop;
+  return pos - drop;
+}
+
 template <bool kOldOrder>
 void TTIFFLZWDecoder::Run(size_t until) {
   // The state lives in locals for the loop and goes back to the members at every exit.
@@ -119,6 +128,7 @@ void TTIFFLZWDecoder::Run(size_t until) {
     previousLength_ = prevLength;
     havePrevious_ = havePrevious;
   };
+  until -= base_;
   while (pos < until) {
     if (bitCount < static_cast<int>(width)) {
       bits_ = bits;
@@ -183,6 +193,9 @@ void TTIFFLZWDecoder::Run(size_t until) {
       width = 9;
       free = kFirstFree;
       havePrevious = false;
+      size_t kept = Compact(pos);
+      until -= pos - kept;
+      pos = kept;
       continue;
     } else {
       ended_ = true;
@@ -203,9 +216,10 @@ void TTIFFLZWDecoder::Run(size_t until) {
   save();
 }
 
-size_t TTIFFLZWDecoder::DecodeUntil(size_t until) {
+size_t TTIFFLZWDecoder::DecodeUntil(size_t until, size_t keepFrom) {
   until = std::min(until, stripBytes_);
-  if (!ended_ && pos_ < until) {
+  keepFrom_ = std::max(keepFrom_, std::min(keepFrom, base_ + pos_));
+  if (!ended_ && base_ + pos_ < until) {
     // Table positions are 32-bit: a strip must fit.
     if (stripBytes_ > 0xFFFF0000u) TIFFFail(FormatMessage1(27, "StripByteCounts"));
     if (oldBitOrder_)
@@ -213,7 +227,7 @@ size_t TTIFFLZWDecoder::DecodeUntil(size_t until) {
     else
       Run<false>(until);
   }
-  return std::min(pos_, stripBytes_);
+  return std::min(base_ + pos_, stripBytes_);
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "image/core/messages.h"
@@ -68,17 +69,19 @@ class StripSource : public TTIFFRowSource {
 };
 
 // Sources that decode a row at a time into a buffer of their own. The buffer is taken when
-// the first strip starts and is not cleared: only the bytes the data fills are ever touched.
+// the first row is decoded and is not cleared: only the bytes the data fills are ever touched.
 class RowBufferSource : public StripSource {
  public:
   RowBufferSource(TStream& s, const TTIFFDirectory& d, size_t cacheSize, bool useByteCounts)
       : StripSource(s, d, cacheSize, useByteCounts) {}
-  void BeginStrip(uint32_t strip) override {
-    StripSource::BeginStrip(strip);
-    if (!row_) row_.reset(new uint8_t[rowBytes_]);
-  }
 
  protected:
+  uint8_t* Row() {
+    if (!row_) row_.reset(new uint8_t[rowBytes_]);
+    return row_.get();
+  }
+
+ private:
   std::unique_ptr<uint8_t[]> row_;
 };
 
@@ -86,9 +89,11 @@ class RawSource : public RowBufferSource {
  public:
   RawSource(TStream& s, const TTIFFDirectory& d) : RowBufferSource(s, d, 64 * 1024, false) {}
   const uint8_t* NextRow() override {
+    // A row the file cannot hold fails before its buffer is taken.
     if (input_.Available() < static_cast<int64_t>(rowBytes_)) TIFFEndOfData();
-    input_.Bytes(row_.get(), rowBytes_);
-    return row_.get();
+    uint8_t* row = Row();
+    input_.Bytes(row, rowBytes_);
+    return row;
   }
 };
 
@@ -96,8 +101,9 @@ class PackBitsSource : public RowBufferSource {
  public:
   PackBitsSource(TStream& s, const TTIFFDirectory& d) : RowBufferSource(s, d, 64 * 1024, false) {}
   const uint8_t* NextRow() override {
-    PackBitsDecodeRow(input_, row_.get(), rowBytes_, y_++);
-    return row_.get();
+    uint8_t* row = Row();
+    PackBitsDecodeRow(input_, row, rowBytes_, y_++);
+    return row;
   }
   void BeginStrip(uint32_t strip) override {
     RowBufferSource::BeginStrip(strip);
@@ -108,14 +114,14 @@ class PackBitsSource : public RowBufferSource {
   uint32_t y_ = 0;
 };
 
-// The whole strip is decoded into one buffer, since later codes copy from anywhere in it.
+// Rows come out of the decoder's own buffer, which later codes copy from.
 class LZWSource : public StripSource {
  public:
   LZWSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 64 * 1024, true) {}
   const uint8_t* NextRow() override {
-    size_t end = (rowsGiven_ + 1) * rowBytes_;
-    if (lzw_.DecodeUntil(end) < end) TIFFEndOfData();
-    return lzw_.Data() + rowBytes_ * rowsGiven_++;
+    size_t start = rowBytes_ * rowsGiven_++, end = start + rowBytes_;
+    if (lzw_.DecodeUntil(end, start) < end) TIFFEndOfData();
+    return lzw_.At(start);
   }
 
  private:
@@ -123,9 +129,9 @@ class LZWSource : public StripSource {
   TTIFFLZWDecoder lzw_;
 };
 
-// Inflates into a buffer for the whole strip, a megabyte or more per call, so that zlib runs
-// its fast loop over long stretches. The buffer is not cleared: only what the data fills is
-// touched, and a strip that claims more than its data holds costs nothing more.
+// Inflates into a buffer of a row and a megabyte, so that zlib runs its fast loop over long
+// stretches; rows are handed out from there. The buffer is not cleared: only what the data
+// fills is touched.
 class DeflateSource : public StripSource {
  public:
   DeflateSource(TStream& s, const TTIFFDirectory& d) : StripSource(s, d, 64 * 1024, true) {
@@ -134,9 +140,10 @@ class DeflateSource : public StripSource {
   ~DeflateSource() override { inflateEnd(&z_); }
 
   const uint8_t* NextRow() override {
-    size_t end = (rowsGiven_ + 1) * rowBytes_;
-    if (decoded_ < end) Inflate(std::min(stripBytes_, std::max(end, decoded_ + kStep)), end);
-    return strip_.get() + rowBytes_ * rowsGiven_++;
+    if (filled_ - next_ < rowBytes_) Fill();
+    const uint8_t* row = buffer_.get() + next_;
+    next_ += rowBytes_;
+    return row;
   }
 
  private:
@@ -145,27 +152,34 @@ class DeflateSource : public StripSource {
   void Started(size_t stripBytes) override {
     inflateReset(&z_);
     z_.avail_in = 0;
-    stripBytes_ = stripBytes;
-    decoded_ = 0;
-    if (stripBytes > capacity_) {
-      strip_.reset(new uint8_t[stripBytes]);
-      capacity_ = stripBytes;
+    left_ = stripBytes;
+    next_ = filled_ = 0;
+    if (!buffer_) {
+      capacity_ = rowBytes_ + kStep;
+      buffer_.reset(new uint8_t[capacity_]);
     }
   }
 
-  // Inflates up to `target` bytes of the strip; raises when fewer than `needed` come out.
-  void Inflate(size_t target, size_t needed) {
-    while (decoded_ < target) {
-      if (z_.avail_in == 0 && !Feed()) break;
-      z_.next_out = strip_.get() + decoded_;
-      z_.avail_out = static_cast<uInt>(std::min<size_t>(target - decoded_, UINT32_MAX));
+  // Moves the start of the next row to the front and inflates behind it, as far as the buffer
+  // and the strip go; raises when the row cannot be completed.
+  void Fill() {
+    uint8_t* b = buffer_.get();
+    std::memmove(b, b + next_, filled_ - next_);
+    filled_ -= next_;
+    next_ = 0;
+    while (filled_ < rowBytes_) {
+      size_t room = std::min(capacity_ - filled_, left_);
+      if (room == 0 || (z_.avail_in == 0 && !Feed())) TIFFEndOfData();
+      z_.next_out = b + filled_;
+      z_.avail_out = static_cast<uInt>(std::min<size_t>(room, UINT32_MAX));
       int ret = inflate(&z_, Z_NO_FLUSH);
-      decoded_ = static_cast<size_t>(z_.next_out - strip_.get());
-      if (ret == Z_STREAM_END) break;
+      size_t got = static_cast<size_t>(z_.next_out - (b + filled_));
+      filled_ += got;
+      left_ -= got;
+      if (ret == Z_STREAM_END && filled_ < rowBytes_) TIFFEndOfData();
       // With input and room left, anything but progress means broken data.
-      if (ret != Z_OK) TIFFFail(FormatMessage1(7, "Deflate data"));
+      if (ret != Z_OK && ret != Z_STREAM_END) TIFFFail(FormatMessage1(7, "Deflate data"));
     }
-    if (decoded_ < needed) TIFFEndOfData();
   }
 
   bool Feed() {
@@ -178,10 +192,11 @@ class DeflateSource : public StripSource {
   }
 
   z_stream z_{};
-  std::unique_ptr<uint8_t[]> strip_;
+  std::unique_ptr<uint8_t[]> buffer_;
   size_t capacity_ = 0;
-  size_t stripBytes_ = 0;
-  size_t decoded_ = 0;
+  size_t left_ = 0;    // bytes of the strip still to inflate
+  size_t next_ = 0;    // start of the next row in the buffer
+  size_t filled_ = 0;  // inflated bytes in the buffer
 };
 
 }  // namespace
