@@ -1,4 +1,4 @@
-#include "browser/model/natural_sort.h"
+#include "platform/natural_sort.h"
 
 namespace qv {
 

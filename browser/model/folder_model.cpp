@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QMimeData>
 
-#include "browser/model/natural_sort.h"
+#include "platform/natural_sort.h"
 #include "platform/file_clipboard.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 
 #include "browser/model/file_masks.h"
 #include "browser/model/folder_model.h"
-#include "browser/model/natural_sort.h"
+#include "platform/natural_sort.h"
 #include "browser_test_env.h"
 
 namespace {
