@@ -134,6 +134,9 @@ TEST_F(HeifDamage, DamagedContainersFailWithTheReadersMessage) {
 }
 
 TEST_F(HeifDamage, SingleByteDamageAnywhereReadsOrFailsWithTheReadersMessage) {
+  // Damaged sizes may claim huge pictures: allocating those for every case would only make
+  // the sweep slow.
+  qvtest::TImageLimit limit(64u << 20);
   for (const TTestFile& t : files_) {
     int refused = 0;
     for (size_t at = 0; at < t.bytes.size(); ++at) {

@@ -13,7 +13,9 @@
 #include "jpeg_png_fixtures.h"
 
 // x265 keeps a few blocks until the process ends; they are the encoder's, not the reader's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\n";
+}
 
 namespace {
 
@@ -133,7 +135,9 @@ TEST_F(HeifFormat, PicturesReadAsLibheifDecodesThemWithDeepSamplesRounded) {
       qvtest::LoadBytes(g, file);
       EXPECT_EQ(g.BitCount(), 24);
       EXPECT_EQ(qvtest::MaxComposedDifference(g, reference, background), 0);
-      if (c.alpha) EXPECT_EQ(g.GetPixelColor(20, 0), background);  // the transparent band
+      if (c.alpha) {
+        EXPECT_EQ(g.GetPixelColor(20, 0), background);  // the transparent band
+      }
     }
     const qv::TImageInfo info = Info(file);
     EXPECT_EQ(info.Width, 45);
@@ -216,11 +220,11 @@ TEST_F(HeifFormat, IndicesAndPicturesOverTheImageLimitAreRefused) {
       qvtest::EncodeWithLibheif(qvtest::MakeTestPicture(40, 24, false), e);
   EXPECT_EQ(qvtest::HeifReadError(file, 1), "HEIF: Index invalid");
   EXPECT_EQ(qvtest::HeifInfoError(file, 1), "HEIF: Invalid value for Index");
-  const uint64_t saved = qv::MaxImageBytes;
-  qv::MaxImageBytes = 40 * 24 * 3 - 1;
-  EXPECT_EQ(qvtest::HeifReadError(file), "HEIF: Invalid size of 40 x 24 x 24 bit");
-  EXPECT_EQ(qvtest::HeifInfoError(file), "");  // describing allocates no picture
-  qv::MaxImageBytes = saved;
+  {
+    qvtest::TImageLimit limit(40 * 24 * 3 - 1);
+    EXPECT_EQ(qvtest::HeifReadError(file), "HEIF: Invalid size of 40 x 24 x 24 bit");
+    EXPECT_EQ(qvtest::HeifInfoError(file), "");  // describing allocates no picture
+  }
   EXPECT_EQ(qvtest::HeifReadError(file), "");
 }
 

@@ -198,11 +198,13 @@ inline std::string HeifInfoError(const std::vector<uint8_t>& file, int index = 0
 // A HEIF file whose one picture is a JPEG item: libheif 1.15 has no decoder for it.
 inline std::vector<uint8_t> JpegCodedHeif(const std::vector<uint8_t>& jpeg, int width, int height) {
   auto box = [](const char* type, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> b;
-    uint32_t size = static_cast<uint32_t>(payload.size() + 8);
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(size >> s));
-    b.insert(b.end(), type, type + 4);
-    b.insert(b.end(), payload.begin(), payload.end());
+    const uint32_t size = static_cast<uint32_t>(payload.size() + 8);
+    std::vector<uint8_t> b(size);
+    for (int i = 0; i < 4; ++i) {
+      b[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+      b[4 + i] = static_cast<uint8_t>(type[i]);
+    }
+    std::copy(payload.begin(), payload.end(), b.begin() + 8);
     return b;
   };
   auto be = [](std::vector<uint8_t>& v, uint32_t x, int bytes) {

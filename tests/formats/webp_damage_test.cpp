@@ -130,6 +130,9 @@ TEST(WebPDamage, DamagedStructuresFailWithTheReadersMessage) {
 }
 
 TEST(WebPDamage, SingleByteDamageAnywhereReadsOrFailsWithTheReadersMessage) {
+  // Damaged sizes may claim pictures of up to 16383 x 16383 pixels: allocating those for
+  // every case would only make the sweep slow.
+  qvtest::TImageLimit limit(64u << 20);
   for (const TTestFile& t : TestFiles()) {
     int refused = 0;
     for (size_t at = 0; at < t.bytes.size(); ++at) {

@@ -22,6 +22,17 @@
 
 namespace qvtest {
 
+// Sets the library's image limit for a scope.
+class TImageLimit {
+ public:
+  explicit TImageLimit(uint64_t bytes) : saved_(qv::MaxImageBytes) { qv::MaxImageBytes = bytes; }
+  ~TImageLimit() { qv::MaxImageBytes = saved_; }
+  void Set(uint64_t bytes) { qv::MaxImageBytes = bytes; }
+
+ private:
+  uint64_t saved_;
+};
+
 // The tool's path on PATH, or empty.
 inline std::string PeerToolPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -87,6 +98,15 @@ inline TRGBAPicture ParsePam(const std::vector<uint8_t>& b) {
   return p;
 }
 
+// libpng's whole-file read of an open file, expanded to 8- or 16-bit RGB or RGBA; false on
+// damage. Kept apart so that nothing changes between setjmp and a longjmp.
+inline bool ReadPngInto(FILE* f, png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_GRAY_TO_RGB, nullptr);
+  return true;
+}
+
 // A PNG file as RGB or RGBA samples of its own depth (8 or 16 bits; grey is widened).
 inline TRGBAPicture ReadPngFile(const std::string& path) {
   TRGBAPicture p;
@@ -94,63 +114,64 @@ inline TRGBAPicture ReadPngFile(const std::string& path) {
   if (!f) return p;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return {};
+  if (png && info && ReadPngInto(f, png, info)) {
+    p.width = static_cast<int>(png_get_image_width(png, info));
+    p.height = static_cast<int>(png_get_image_height(png, info));
+    p.channels = png_get_channels(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    p.maxval = depth == 16 ? 65535 : 255;
+    png_bytepp rows = png_get_rows(png, info);
+    p.samples.resize(static_cast<size_t>(p.width) * p.height * p.channels);
+    for (int y = 0; y < p.height; ++y)
+      for (int i = 0; i < p.width * p.channels; ++i)
+        p.samples[static_cast<size_t>(y) * p.width * p.channels + i] =
+            depth == 16 ? static_cast<uint16_t>(rows[y][2 * i] << 8 | rows[y][2 * i + 1])
+                        : rows[y][i];
   }
-  png_init_io(png, f);
-  png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_GRAY_TO_RGB, nullptr);
-  p.width = static_cast<int>(png_get_image_width(png, info));
-  p.height = static_cast<int>(png_get_image_height(png, info));
-  p.channels = png_get_channels(png, info);
-  const int depth = png_get_bit_depth(png, info);
-  p.maxval = depth == 16 ? 65535 : 255;
-  png_bytepp rows = png_get_rows(png, info);
-  p.samples.resize(static_cast<size_t>(p.width) * p.height * p.channels);
-  for (int y = 0; y < p.height; ++y)
-    for (int i = 0; i < p.width * p.channels; ++i)
-      p.samples[static_cast<size_t>(y) * p.width * p.channels + i] =
-          depth == 16 ? static_cast<uint16_t>(rows[y][2 * i] << 8 | rows[y][2 * i + 1])
-                      : rows[y][i];
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   return p;
 }
 
-// Writes RGB or RGBA samples as an 8- or 16-bit PNG (maxval 255 or 65535).
-inline bool WritePngFile(const std::string& path, const TRGBAPicture& p) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
+// libpng's write of prepared rows; false on failure. Kept apart from the setjmp's caller.
+inline bool WritePngRows(FILE* f, png_structp png, png_infop info, const TRGBAPicture& p, int depth,
+                         png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
-  const int depth = p.maxval > 255 ? 16 : 8;
   png_set_IHDR(png, info, p.width, p.height, depth,
                p.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(p.width) * p.channels * (depth / 8));
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  return true;
+}
+
+// Writes RGB or RGBA samples as an 8- or 16-bit PNG (maxval 255 or 65535).
+inline bool WritePngFile(const std::string& path, const TRGBAPicture& p) {
+  const int depth = p.maxval > 255 ? 16 : 8;
+  const size_t rowBytes = static_cast<size_t>(p.width) * p.channels * (depth / 8);
+  std::vector<uint8_t> data(rowBytes * p.height);
+  std::vector<png_bytep> rows(p.height);
   for (int y = 0; y < p.height; ++y) {
+    rows[y] = data.data() + rowBytes * y;
     for (int i = 0; i < p.width * p.channels; ++i) {
-      uint16_t v = p.samples[static_cast<size_t>(y) * p.width * p.channels + i];
+      const uint16_t v = p.samples[static_cast<size_t>(y) * p.width * p.channels + i];
       if (depth == 16) {
-        row[2 * i] = static_cast<uint8_t>(v >> 8);
-        row[2 * i + 1] = static_cast<uint8_t>(v);
+        rows[y][2 * i] = static_cast<uint8_t>(v >> 8);
+        rows[y][2 * i + 1] = static_cast<uint8_t>(v);
       } else {
-        row[i] = static_cast<uint8_t>(v);
+        rows[y][i] = static_cast<uint8_t>(v);
       }
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, info);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool ok = png && info && WritePngRows(f, png, info, p, depth, rows.data());
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return (std::fclose(f) == 0) && ok;
 }
 
 // A test picture: smooth colour ramps with a few hard edges; with alpha, a ramp from fully

@@ -80,8 +80,11 @@ TEST_F(WebPPeers, AnimationsFromImg2webpShowTheirFrames) {
   for (int y = 5; y < 15; ++y)  // a moving patch, so that later frames are partial
     for (int x = 10; x < 25; ++x) frames[2].At(x, y, 3) = 255, frames[2].At(x, y, 0) = 0;
   std::vector<std::string> pngs;
-  for (size_t i = 0; i < frames.size(); ++i)
-    pngs.push_back(Png("f" + std::to_string(i), frames[i]));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    std::string name = "frame";
+    name += std::to_string(i);  // (appending sidesteps a false -Wrestrict of GCC 12)
+    pngs.push_back(Png(name, frames[i]));
+  }
   const qv::TRGB background = qv::RGB(60, 70, 80);
   const std::string lossless = dir_ + "/lossless.webp", lossy = dir_ + "/lossy.webp";
   Run({"img2webp", "-loop", "2", "-lossless", "-d", "80", pngs[0], "-d", "120", pngs[1], pngs[2],
@@ -140,7 +143,9 @@ TEST_F(WebPPeers, FilesWrittenHereReadTheSameInDwebpAndImageMagick) {
     g.SaveToFile(file);
     qv::TPixelGraphic back;
     back.LoadFromFile(file);
-    if (lossless) EXPECT_EQ(qvtest::MaxDifference(g, back), 0);
+    if (lossless) {
+      EXPECT_EQ(qvtest::MaxDifference(g, back), 0);
+    }
     EXPECT_EQ(qvtest::MaxComposedDifference(back, Dwebp(file)), 0);
     Run({"convert", file, "PAM:" + magick});
     EXPECT_EQ(qvtest::MaxComposedDifference(back, qvtest::ParsePam(qvtest::ReadFileBytes(magick))),

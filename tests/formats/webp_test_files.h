@@ -35,17 +35,6 @@ class TWebPSettings {
   bool lossless_;
 };
 
-// Sets the library's image limit for a scope.
-class TImageLimit {
- public:
-  explicit TImageLimit(uint64_t bytes) : saved_(qv::MaxImageBytes) { qv::MaxImageBytes = bytes; }
-  ~TImageLimit() { qv::MaxImageBytes = saved_; }
-  void Set(uint64_t bytes) { qv::MaxImageBytes = bytes; }
-
- private:
-  uint64_t saved_;
-};
-
 // An 8-bit RGB or RGBA picture encoded by libwebp; lossless files keep the colour of
 // transparent pixels.
 inline std::vector<uint8_t> EncodeWithLibwebp(const TRGBAPicture& p, bool lossless, float quality) {
