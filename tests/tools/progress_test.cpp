@@ -118,12 +118,43 @@ std::string TallImage(const std::string& dir) {
   return file;
 }
 
+// Runs qvtool with its standard error on a pipe; returns the exit code, and what came through.
+int RunWithPipedError(const std::vector<std::string>& args, std::string& err) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv{const_cast<char*>(QV_QVTOOL)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QV_QVTOOL, argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  err.clear();
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(QvtoolProgress, SilentWhenStandardErrorIsNoTerminal) {
-  std::string dir = qvtest::TempDir(), in = TallImage(dir), err;
+  std::string dir = qvtest::TempDir(), in = TallImage(dir), piped, file;
+  ASSERT_EQ(RunWithPipedError({"convert", in, dir + "/a.tif", "--progress"}, piped), 0);
+  EXPECT_EQ(piped, "");
   ASSERT_EQ(
-      qvtest::RunProgram({QV_QVTOOL, "convert", in, dir + "/a.tif", "--progress"}, nullptr, &err),
+      qvtest::RunProgram({QV_QVTOOL, "convert", in, dir + "/b.tif", "--progress"}, nullptr, &file),
       0);
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(file, "");
+  // Asked for, the bar goes down the pipe too.
+  ASSERT_EQ(RunWithPipedError({"convert", in, dir + "/c.tif", "--progress=always"}, piped), 0);
+  EXPECT_NE(piped.find(ProgressBar::Line("writing", 100) + "\n"), std::string::npos) << piped;
 }
 
 TEST(QvtoolProgress, ForcedOntoAFileItShowsEveryPhaseOnItsOwnLine) {
