@@ -9,6 +9,17 @@
 
 namespace qv {
 
+namespace {
+
+// libheif registers its codecs when first used; that happens once here, before readers on
+// several threads (thumbnails, prefetching) could race to it. It stays registered until exit.
+void InitialiseLibheif() {
+  static const heif_error once = heif_init(nullptr);
+  (void)once;
+}
+
+}  // namespace
+
 void HeifFail(const std::string& text) {
   throw EPGHEIFFileFormatReader("HEIF: " + text);
 }
@@ -83,6 +94,7 @@ THeifSession::THeifSession(TStream& stream, THeifInput input) : stream_(stream) 
     if (stream.Read(file_.data(), file_.size()) != file_.size()) HeifFail(GetMessage(32));
   }
   static const heif_reader reader = {1, Position, ReadBytes, SeekTo, WaitForSize};
+  InitialiseLibheif();
   context_ = heif_context_alloc();
   if (!context_) HeifFail(FormatMessage1(31, "heif_context_alloc"));
   try {
