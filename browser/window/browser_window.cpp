@@ -13,6 +13,7 @@
 
 #include "browser/grid/thumbnail_grid.h"
 #include "browser/preview/preview_pane.h"
+#include "browser/slideshow/slide_show_command.h"
 #include "browser/thumbs/thumbnail_workers.h"
 #include "browser/window/file_list_pane.h"
 #include "browser/window/folder_tree.h"
@@ -35,6 +36,7 @@ TQvBrowser::TQvBrowser(const SettingsStore& user, const SettingsStore& machine, 
   BuildLayout();
   actions_ = BuildBrowserActions(*this);
   ConnectCommands();
+  InstallSlideShowCommands(*this, user_);
   preview_->SetUseThread(threads);
   favouritesMenu_ =
       std::make_unique<TFavouritesMenu>(*actions_.favouritesMenu, *actions_.favouritesSeparator,
