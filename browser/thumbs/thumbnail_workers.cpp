@@ -9,6 +9,7 @@ TThumbnailWorkers::TThumbnailWorkers(const TThumbnailCache& cache, int threads, 
   qRegisterMetaType<qv::TThumbnailResult>();
   threads = std::max(1, threads);
   running_.assign(size_t(threads), 0);
+  runningJobs_.resize(size_t(threads));
   for (int i = 0; i < threads; ++i) cancel_.push_back(std::make_unique<std::atomic<bool>>(false));
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Run(i); });
 }
@@ -29,14 +30,26 @@ void TThumbnailWorkers::Request(uint64_t generation, std::vector<TThumbnailJob> 
     std::lock_guard<std::mutex> lock(mutex_);
     generation_ = generation;
     queue_.clear();
+    auto sameJob = [](const TThumbnailJob& a, const TThumbnailJob& b) {
+      return a.path == b.path && a.pictureArea == b.pictureArea;
+    };
     for (TThumbnailJob& j : jobs) {
+      // Already being made: not queued twice.
+      bool running = false;
+      for (size_t i = 0; i < running_.size() && !running; ++i)
+        running = running_[i] != 0 && sameJob(runningJobs_[i], j);
+      if (running) continue;
       j.generation = generation;
       queue_.push_back(std::move(j));
     }
-    // A running job of a replaced generation is only worth finishing when it is wanted
-    // again; otherwise it stops at its next progress step.
-    for (size_t i = 0; i < running_.size(); ++i)
-      if (running_[i] != 0 && running_[i] != generation) cancel_[i]->store(true);
+    // A running job that is no longer wanted stops at its next progress step.
+    for (size_t i = 0; i < running_.size(); ++i) {
+      if (running_[i] == 0 || running_[i] == generation) continue;
+      bool wanted = std::any_of(jobs.begin(), jobs.end(), [&](const TThumbnailJob& j) {
+        return sameJob(runningJobs_[i], j);
+      });
+      if (!wanted) cancel_[i]->store(true);
+    }
   }
   wake_.notify_all();
 }
@@ -69,6 +82,7 @@ void TThumbnailWorkers::Run(int slot) {
       queue_.pop_front();
       if (job.generation != generation_) continue;
       running_[size_t(slot)] = job.generation;
+      runningJobs_[size_t(slot)] = job;
       cancel_[size_t(slot)]->store(false);
     }
     TThumbnailResult result = MakeThumbnail(cache_, job, cancel_[size_t(slot)].get());

@@ -26,8 +26,8 @@ class TThumbnailWorkers : public QObject {
   TThumbnailWorkers(const TThumbnailCache& cache, int threads, QObject* parent = nullptr);
   ~TThumbnailWorkers() override;
 
-  // Replaces every queued job with these, in this order. Jobs of older generations still
-  // running are cancelled.
+  // Replaces every queued job with these, in this order. A running job that is asked for again
+  // goes on (its result comes under its old generation); other running jobs are cancelled.
   void Request(uint64_t generation, std::vector<TThumbnailJob> jobs);
   // Drops every queued job and cancels the running ones.
   void CancelAll();
@@ -51,6 +51,7 @@ class TThumbnailWorkers : public QObject {
   // One cancel flag per thread, set when its job's generation is replaced.
   std::vector<std::unique_ptr<std::atomic<bool>>> cancel_;
   std::vector<uint64_t> running_;  // generation of each thread's job, 0 when idle
+  std::vector<TThumbnailJob> runningJobs_;
   std::vector<std::thread> threads_;
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -216,19 +218,27 @@ TEST_F(ThumbnailTest, WorkersDeliverAndDropReplacedGenerations) {
   workers.Request(1, first);
   // Replaced at once: what had not started of generation 1 never runs.
   workers.Request(2, {{files[0], QSize(88, 54), 0}, {files[11], QSize(88, 54), 0}});
-  auto second = [&ready] {
+  // The two asked for again arrive (a job already running keeps its first generation).
+  auto delivered = [&ready, &files] {
     QSet<QString> out;
     for (const auto& [g, path] : ready)
-      if (g == 2) out.insert(path);
+      if (path == files[0] || path == files[11]) out.insert(path);
     return out;
   };
   ASSERT_TRUE(
-      qvtest::WaitFor([&] { return second().size() == 2 && workers.Pending() == 0; }, 60000));
-  EXPECT_EQ(second(), (QSet<QString>{files[0], files[11]}));
-  int firstGeneration = 0;
-  for (const auto& [g, path] : ready) firstGeneration += g == 1 ? 1 : 0;
-  // Only the jobs that had started (a few at most) ever report; the rest were dropped.
-  EXPECT_LE(firstGeneration, 2 * workers.ThreadCount());
+      qvtest::WaitFor([&] { return delivered().size() == 2 && workers.Pending() == 0; }, 60000));
+  int others = 0;
+  for (const auto& [g, path] : ready) {
+    EXPECT_TRUE(g == 1 || g == 2);
+    others += path != files[0] && path != files[11] ? 1 : 0;
+  }
+  // Of the rest, only what had started before the replacement (a few at most) reports.
+  EXPECT_LE(others, 2 * workers.ThreadCount());
+  // A job running when it was asked for again was not made twice.
+  for (const QString& f : {files[0], files[11]})
+    EXPECT_EQ(
+        std::count_if(ready.begin(), ready.end(), [&f](const auto& r) { return r.second == f; }),
+        1);
   EXPECT_EQ(workers.Pending(), 0);
 }
 
