@@ -151,6 +151,31 @@ TEST_F(HeifFormat, PicturesReadAsLibheifDecodesThemWithDeepSamplesRounded) {
   }
 }
 
+TEST_F(HeifFormat, MonochromePicturesReadAsGreys) {
+  const TRGBAPicture colour = qvtest::MakeTestPicture(45, 30, false);
+  TRGBAPicture grey = colour;
+  grey.channels = 1;
+  grey.samples.clear();
+  for (size_t i = 0; i < colour.samples.size(); i += 3) grey.samples.push_back(colour.samples[i]);
+  for (heif_compression_format format : {heif_compression_HEVC, heif_compression_AV1}) {
+    SCOPED_TRACE(format);
+    qvtest::THeifEncoding e;
+    e.format = format;
+    const std::vector<uint8_t> file = qvtest::EncodeWithLibheif(grey, e);
+    qv::TPixelGraphic g;
+    qvtest::LoadBytes(g, file);
+    EXPECT_EQ(qvtest::MaxComposedDifference(g, qvtest::DecodeWithLibheif(file)), 0);
+    bool allGrey = true;
+    for (int y = 0; y < g.Height(); ++y)
+      for (int x = 0; x < g.Width(); ++x) {
+        const qv::TRGB c = g.GetPixelColor(x, y);
+        allGrey =
+            allGrey && qv::GetRValue(c) == qv::GetGValue(c) && qv::GetGValue(c) == qv::GetBValue(c);
+      }
+    EXPECT_TRUE(allGrey);
+  }
+}
+
 TEST_F(HeifFormat, TheBrandNamesTheFormat) {
   qvtest::THeifEncoding hevc, av1;
   av1.format = heif_compression_AV1;

@@ -30,21 +30,24 @@ inline bool HaveHeifEncoder(heif_compression_format format) {
   return heif_have_encoder_for_format(format) && heif_have_decoder_for_format(format);
 }
 
-// Encodes an RGB or RGBA picture of maxval 255 (8 bits) or 2^bits - 1.
+// Encodes a grey, RGB or RGBA picture of maxval 255 (8 bits) or 2^bits - 1 (grey: 8 bits).
 inline std::vector<uint8_t> EncodeWithLibheif(const TRGBAPicture& p, const THeifEncoding& e) {
   int bits = 8;
   while ((1 << bits) - 1 < p.maxval) ++bits;
-  const bool alpha = p.channels == 4, deep = bits > 8;
+  const bool alpha = p.channels == 4, deep = bits > 8, grey = p.channels == 1;
   const heif_chroma chroma =
-      deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RRGGBB_BE)
-           : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+      grey   ? heif_chroma_monochrome
+      : deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RRGGBB_BE)
+             : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+  const heif_channel channel = grey ? heif_channel_Y : heif_channel_interleaved;
   heif_image* img = nullptr;
-  heif_error err = heif_image_create(p.width, p.height, heif_colorspace_RGB, chroma, &img);
+  heif_error err = heif_image_create(
+      p.width, p.height, grey ? heif_colorspace_monochrome : heif_colorspace_RGB, chroma, &img);
   EXPECT_EQ(err.code, heif_error_Ok) << err.message;
-  err = heif_image_add_plane(img, heif_channel_interleaved, p.width, p.height, bits);
+  err = heif_image_add_plane(img, channel, p.width, p.height, bits);
   EXPECT_EQ(err.code, heif_error_Ok) << err.message;
   int stride = 0;
-  uint8_t* plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+  uint8_t* plane = heif_image_get_plane(img, channel, &stride);
   for (int y = 0; y < p.height; ++y)
     for (int i = 0; i < p.width * p.channels; ++i) {
       uint16_t v = p.samples[static_cast<size_t>(y) * p.width * p.channels + i];
