@@ -8,8 +8,8 @@
 #include <QLocale>
 #include <QMimeData>
 
-#include "platform/natural_sort.h"
 #include "platform/file_clipboard.h"
+#include "platform/natural_sort.h"
 
 namespace qv {
 

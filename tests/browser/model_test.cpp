@@ -12,8 +12,8 @@
 
 #include "browser/model/file_masks.h"
 #include "browser/model/folder_model.h"
-#include "platform/natural_sort.h"
 #include "browser_test_env.h"
+#include "platform/natural_sort.h"
 
 namespace {
 
