@@ -97,7 +97,8 @@ long ResidentKB() {
 }
 
 // Save As's write of a 24-megapixel JPEG on the document's worker; the GUI thread runs a
-// 10 ms timer meanwhile. "gui_gap_ms" is the longest time the window went without answering.
+// 10 ms timer meanwhile. "gui_gap_ms" is the longest time the window went without answering;
+// "start_ms" the part of it spent starting the save on the GUI thread (the snapshot copy).
 void BM_SaveJpeg24MPOnWorker(benchmark::State& state) {
   App();
   qv::TFrameForm frame{qv::SettingsStore(qv::hkCurrentUser)};
@@ -105,7 +106,7 @@ void BM_SaveJpeg24MPOnWorker(benchmark::State& state) {
   qv::TEditForm* d = frame.NewChild();
   d->AdoptImage(Photo());
   const QString target = Scratch().path() + "/saved.jpg";
-  double worstGap = 0;
+  double worstGap = 0, worstStart = 0;
   for (auto _ : state) {
     bool done = false;
     QElapsedTimer sinceTick;
@@ -117,11 +118,15 @@ void BM_SaveJpeg24MPOnWorker(benchmark::State& state) {
     });
     tick.start(10);
     sinceTick.start();
+    QElapsedTimer starting;
+    starting.start();
     qv::StartSave(*d, target, [&](bool) { done = true; });
+    worstStart = std::max(worstStart, double(starting.nsecsElapsed()) / 1e6);
     while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     worstGap = std::max(worstGap, gap);
   }
   state.counters["gui_gap_ms"] = worstGap;
+  state.counters["start_ms"] = worstStart;
   d->SetModified(false);
 }
 BENCHMARK(BM_SaveJpeg24MPOnWorker)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
