@@ -12,6 +12,8 @@
 
 #include "image/core/pixel_graphic.h"
 #include "image/view/pg_image.h"
+#include "platform/settings_store.h"
+#include "viewer/app/preferences.h"
 #include "viewer/document/drawing_tools.h"
 #include "viewer/document/image_job.h"
 #include "viewer/document/image_loader.h"
@@ -74,7 +76,10 @@ void TEditForm::ConfigureView() {
     // After the view has finished with the mouse: the crop tool replaces the picture.
     QTimer::singleShot(0, this, [this] { PictureSelectionMade(*this); });
   };
-  view_->OnPixelGraphicChange = [this](TPGImage*) { emit ImageChanged(this); };
+  view_->OnPixelGraphicChange = [this](TPGImage*) {
+    ShowImageSize();
+    emit ImageChanged(this);
+  };
   view_->OnPixelGraphicProgressStart = [this](TPixelGraphic*) { frame_.SetProgress(0); };
   view_->OnPixelGraphicProgress = [this](TPixelGraphic*, int32_t step, int32_t max, bool&) {
     frame_.ShowProgress(true, std::max(1, max));
@@ -116,6 +121,10 @@ void TEditForm::LoadDone(const QString& fileName, TLoadResult& r) {
   view_->AdoptLoadedPixelGraphic(std::move(r.Image), fileName.toStdString());
   undo_->Reset(!modified_);
   SetDocCaption(fileName);
+  SizeToImage();
+  TViewerPreferences prefs = ReadViewerPreferences(SettingsStore(hkCurrentUser));
+  if (prefs.AutoSizeLI && (view_->GraphicWidth() > 2000 || view_->GraphicHeight() > 2000))
+    SetFitToWindow(true, prefs.FitToWinKAR);
   emit LoadFinished(this, true);
 }
 
@@ -123,6 +132,16 @@ void TEditForm::AdoptImage(std::unique_ptr<TPixelGraphic> image) {
   undo_->WaitForReaders();
   view_->AdoptPixelGraphic(std::move(image));
   undo_->Reset(!modified_);
+  SizeToImage();
+}
+
+void TEditForm::SizeToImage() {
+  if (!mdiArea() || isMaximized() || !HasImage()) return;
+  QSize frameExtra = size() - view_->viewport()->size();
+  QSize wanted = QSize(view_->GraphicWidth(), view_->GraphicHeight()) + frameExtra;
+  QRect area = mdiArea()->viewport()->rect();
+  QSize room(std::max(200, area.width() - std::max(0, x())), std::max(150, area.height() - std::max(0, y())));
+  resize(wanted.boundedTo(room).expandedTo(QSize(200, 150)));
 }
 
 void TEditForm::CommitImage(std::unique_ptr<TPixelGraphic> image) {
@@ -225,7 +244,10 @@ void TEditForm::closeEvent(QCloseEvent* e) {
 
 void TEditForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::WindowStateChange || e->type() == QEvent::ActivationChange) {
-    if (mdiArea() && mdiArea()->activeSubWindow() == this) emit Activated(this);
+    if (mdiArea() && mdiArea()->activeSubWindow() == this) {
+      ShowImageSize();
+      emit Activated(this);
+    }
   }
   QMdiSubWindow::changeEvent(e);
 }
@@ -266,6 +288,13 @@ void TEditForm::ApplyToolMode() {
     case dtCrop: view_->SetActionMode(amMoveResizeCreateSelection); break;
     default: view_->SetActionMode(amMoveImage); break;
   }
+}
+
+void TEditForm::ShowImageSize() {
+  TPixelGraphic* g = view_->CurrentPixelGraphic();
+  bool active = mdiArea() && mdiArea()->activeSubWindow() == this;
+  if (!active) return;
+  frame_.SetStatusText(1, g ? SizeAndColorsText(g->Width(), g->Height(), g->BitCountNum()) : QString());
 }
 
 void TEditForm::ShowPointer(QPoint p) {

@@ -105,6 +105,9 @@ class TEditForm : public QMdiSubWindow {
   void ShowSelection();
   void LoadDone(const QString& fileName, struct TLoadResult& result);
   void ApplyToolMode();
+  void ShowImageSize();
+  // Fits the window around the picture, within the frame's document area.
+  void SizeToImage();
 
   TFrameServices& frame_;
   TPGImage* view_;
