@@ -10,6 +10,7 @@ void RegisterCommands(TFrameForm& frame) {
   RegisterDocumentCommands(frame);
   RegisterOperationCommands(frame);
   RegisterDialogCommands(frame);
+  RegisterNavigationCommands(frame);
 }
 
 }  // namespace qv

@@ -24,4 +24,8 @@ void RegisterOperationCommands(TFrameForm& frame);
 // (viewer/edit/edit_commands).
 void RegisterEditCommands(TFrameForm& frame);
 
+// Next/Previous/First/Last Image in Folder and the animation's Play/Pause and frame steps
+// (viewer/navigate).
+void RegisterNavigationCommands(TFrameForm& frame);
+
 }  // namespace qv

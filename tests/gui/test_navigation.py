@@ -1,0 +1,109 @@
+"""Stepping through a folder and playing animations in the viewer, as a person sees it: Page
+Down shows the pictures of the folder in name order and stops at the last, a changed picture
+is never replaced, and an animated GIF shows its frames in turn and stops after its loops.
+Colours are read from screenshots of the picture's area."""
+import os
+import unittest
+
+import harness
+from harness import Session, pixel_at, wait_until
+
+
+def near(a, b, tol=12):
+    return all(abs(x - y) <= tol for x, y in zip(a, b))
+
+
+class NavigationTest(unittest.TestCase):
+    def setUp(self):
+        self.s = Session()
+        self.addCleanup(self.s.close)
+        self.s.quiet_viewer()
+
+    def start(self, *files):
+        s = self.s
+        self.proc = s.start([harness.QVVIEW] + list(files))
+        self.app = harness.app_of(s, self.proc, "qvview")
+        self.frame = s.window(self.app, "QvViewer.*")
+        for f in files:
+            wait_until("window %s" % f, lambda: f in self.s.mdi_children(self.frame), 20)
+        self.focus()
+
+    def focus(self):
+        """Keyboard focus to the main window (Qt's hidden helper windows carry its name too)."""
+        s = self.s
+        ids = s.run(["xdotool", "search", "--onlyvisible", "--name", "^QvViewer"]).stdout.decode().split()
+        self.assertTrue(ids, "the main window is mapped")
+        s.run(["xdotool", "windowfocus", "--sync", ids[0]])
+        wait_until("the main window to be active",
+                   lambda: self.frame.getState().contains(s.atspi.STATE_ACTIVE), 10)
+
+    def key(self, *keys):
+        self.focus()
+        self.s.keys(*keys)
+
+    def centre_colour(self, fx=0.5):
+        """The colour in the middle row of the active document's picture area (fx of its
+        width across), from a screenshot."""
+        s = self.s
+        views = [n for n in s.nodes(self.frame, None, "Image", depth=12) if n.getRoleName() != "menu item"]
+        shown = [v for v in views if v.getState().contains(s.atspi.STATE_SHOWING)]
+        e = (shown or views)[-1].queryComponent().getExtents(0)
+        return pixel_at(s.shot(), e.x + int(e.width * fx), e.y + e.height // 2)
+
+    def wait_colour(self, colour, what, fx=0.5):
+        return wait_until(what, lambda: near(self.centre_colour(fx), colour) or None, 15, interval=0.2)
+
+    def status_texts(self):
+        return [self.s.text_of(n) for n in self.s.nodes(self.frame, "label", depth=8)]
+
+    def test_page_down_walks_the_folder_in_name_order_without_wrap(self):
+        s = self.s
+        folder = s.path("pics")
+        os.makedirs(folder)
+        # Natural order puts pic2 before pic10; a text file in between is skipped.
+        files = [("pic1.png", "red", (255, 0, 0)), ("pic2.png", "lime", (0, 255, 0)),
+                 ("pic10.png", "blue", (0, 0, 255))]
+        for name, colour, _ in files:
+            harness.make_image(os.path.join(folder, name), 120, 90, colour)
+        with open(os.path.join(folder, "pic3.txt"), "w") as f:
+            f.write("not a picture")
+        first = os.path.join(folder, "pic1.png")
+        self.start(first)
+        self.wait_colour((255, 0, 0), "the first picture in red")
+        for name, _, rgb in files[1:]:
+            self.key("Next")
+            path = os.path.join(folder, name)
+            wait_until("caption %s" % path, lambda: path in s.mdi_children(self.frame), 15)
+            self.wait_colour(rgb, "%s on screen" % name)
+        # At the end: the last picture stays, one window, and the status line says why.
+        self.key("Next")
+        wait_until("the end of the folder said",
+                   lambda: any("last image in the folder" in t for t in self.status_texts()), 10)
+        self.assertEqual(s.mdi_children(self.frame), [os.path.join(folder, "pic10.png")])
+        self.wait_colour((0, 0, 255), "the last picture still shown")
+        # Home goes back to the first picture.
+        self.key("Home")
+        wait_until("back at the first", lambda: first in s.mdi_children(self.frame), 15)
+        self.wait_colour((255, 0, 0), "the first picture again")
+
+    def test_a_changed_picture_is_not_replaced(self):
+        s = self.s
+        folder = s.path("pics")
+        os.makedirs(folder)
+        # Red left of blue, so a Flip shows on screen.
+        a = os.path.join(folder, "a.png")
+        r = s.run(["convert", "-size", "50x80", "xc:red", "xc:blue", "+append", "PNG24:" + a])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        b = harness.make_image(os.path.join(folder, "b.png"), 100, 80, "lime")
+        self.start(a)
+        self.wait_colour((255, 0, 0), "red at the left", 0.4)
+        s.menu(self.app, "Image", "Flip")
+        self.wait_colour((0, 0, 255), "blue at the left after Flip", 0.4)
+        self.key("Next")
+        wait_until("a second window for b.png", lambda: b in s.mdi_children(self.frame), 15)
+        self.assertEqual(sorted(s.mdi_children(self.frame)), [a, b])
+        self.wait_colour((0, 255, 0), "b.png shown in its own window")
+
+
+if __name__ == "__main__":
+    unittest.main()

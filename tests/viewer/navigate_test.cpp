@@ -1,0 +1,151 @@
+// Stepping through a document's folder: the order the browser shows, readable types only, no
+// wrap; an unmodified document shows the neighbour, a modified one stays and a new window
+// opens.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include "document_test_support.h"
+#include "image/view/pg_image.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/register_commands.h"
+#include "viewer/document/edit_form.h"
+#include "viewer/frame/frame_form.h"
+#include "viewer/navigate/folder_steps.h"
+
+namespace qv {
+namespace {
+
+using qvtest::ProcessUntil;
+
+void Touch(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+TEST(FolderSteps, NaturalOrderOfReadableNamesOnly) {
+  QString dir = QString::fromStdString(qvtest::TempDir());
+  for (const char* n : {"img10.png", "img2.png", "IMG1.jpg", "notes.txt", "b.png.txt", ".a0.bmp"})
+    Touch(dir + "/" + n);
+  QDir(dir).mkdir("c.png");  // a folder with a picture's name is no picture
+  QStringList names;
+  for (const QString& p : PicturesInFolder(dir)) names.append(QFileInfo(p).fileName());
+  EXPECT_EQ(names, QStringList({".a0.bmp", "IMG1.jpg", "img2.png", "img10.png"}));
+}
+
+TEST(FolderSteps, EachStepFromEachPlaceWithoutWrap) {
+  QString dir = QString::fromStdString(qvtest::TempDir());
+  for (const char* n : {"a.png", "b2.png", "b10.png", "z.txt"}) Touch(dir + "/" + n);
+  const struct {
+    const char* from;
+    TFolderStep step;
+    const char* to;  // empty: nowhere to go
+  } cases[] = {
+      {"a.png", TFolderStep::Next, "b2.png"},
+      {"b2.png", TFolderStep::Next, "b10.png"},
+      {"b10.png", TFolderStep::Next, ""},
+      {"a.png", TFolderStep::Previous, ""},
+      {"b10.png", TFolderStep::Previous, "b2.png"},
+      {"b2.png", TFolderStep::First, "a.png"},
+      {"a.png", TFolderStep::First, ""},
+      {"a.png", TFolderStep::Last, "b10.png"},
+      {"b10.png", TFolderStep::Last, ""},
+      // A file gone since it was opened keeps its place in the order.
+      {"b5.png", TFolderStep::Next, "b10.png"},
+      {"b5.png", TFolderStep::Previous, "b2.png"},
+      // A file of a type the readers do not know steps into the pictures around it.
+      {"z.txt", TFolderStep::Previous, "b10.png"},
+  };
+  for (const auto& c : cases) {
+    QString got = PictureAtStep(dir + "/" + c.from, c.step);
+    QString want = *c.to ? dir + "/" + c.to : QString();
+    EXPECT_EQ(got, want) << c.from << " step " << int(c.step);
+  }
+  EXPECT_EQ(PictureAtStep(QString(), TFolderStep::Next), QString());
+}
+
+class FolderNavigation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = std::make_unique<TFrameForm>(SettingsStore(hkCurrentUser));
+    RegisterNavigationCommands(*frame);
+    frame->show();
+    dir = QString::fromStdString(qvtest::TempDir());
+    int i = 0;
+    for (const char* n : {"p1.bmp", "p2.bmp", "p10.bmp"}) {
+      auto g = qvtest::Gradient(8 + i, 6);
+      g->SaveToFile((dir + "/" + n).toStdString());
+      ++i;
+    }
+  }
+  void TearDown() override {
+    for (TEditForm* d : frame->Documents()) d->SetModified(false);
+    frame.reset();
+  }
+  TEditForm* Open(const QString& name) {
+    TEditForm* d = frame->NewChild();
+    EXPECT_TRUE(d->Open(dir + "/" + name));
+    EXPECT_TRUE(ProcessUntil([d] { return d->HasImage() && !d->Loading(); }));
+    return d;
+  }
+  bool Run(const char* id) {
+    frame->Commands().UpdateStates();
+    QAction* a = frame->Commands().Action(id);
+    if (!a->isEnabled()) return false;
+    a->trigger();
+    return true;
+  }
+
+  qvtest::ScopedXdgHome home;
+  std::unique_ptr<TFrameForm> frame;
+  QString dir;
+};
+
+TEST_F(FolderNavigation, UnmodifiedDocumentShowsTheNeighbourInPlace) {
+  TEditForm* d = Open("p1.bmp");
+  ASSERT_TRUE(Run("NextInFolder"));
+  ASSERT_TRUE(ProcessUntil([&] { return d->FileName() == dir + "/p2.bmp" && !d->Loading(); }));
+  EXPECT_EQ(d->View().GraphicWidth(), 9);
+  ASSERT_TRUE(Run("LastInFolder"));
+  ASSERT_TRUE(ProcessUntil([&] { return d->FileName() == dir + "/p10.bmp" && !d->Loading(); }));
+  // At the end nothing changes, and the same window stayed the only one.
+  ASSERT_TRUE(Run("NextInFolder"));
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(d->FileName(), dir + "/p10.bmp");
+  ASSERT_TRUE(Run("FirstInFolder"));
+  ASSERT_TRUE(ProcessUntil([&] { return d->FileName() == dir + "/p1.bmp" && !d->Loading(); }));
+  EXPECT_EQ(frame->Documents().size(), 1);
+}
+
+TEST_F(FolderNavigation, QuickSecondStepGoesOnFromThePictureStillLoading) {
+  TEditForm* d = Open("p1.bmp");
+  ASSERT_TRUE(Run("NextInFolder"));
+  ASSERT_TRUE(Run("NextInFolder"));
+  ASSERT_TRUE(ProcessUntil([&] { return d->FileName() == dir + "/p10.bmp" && !d->Loading(); }));
+}
+
+TEST_F(FolderNavigation, ModifiedDocumentStaysAndTheNeighbourOpensBeside) {
+  TEditForm* d = Open("p2.bmp");
+  d->SetModified(true);
+  ASSERT_TRUE(Run("PreviousInFolder"));
+  ASSERT_TRUE(ProcessUntil([&] {
+    for (TEditForm* o : frame->Documents())
+      if (o != d && o->FileName() == dir + "/p1.bmp" && o->HasImage()) return true;
+    return false;
+  }));
+  EXPECT_EQ(d->FileName(), dir + "/p2.bmp");
+  EXPECT_TRUE(d->Modified());
+  EXPECT_EQ(frame->Documents().size(), 2);
+}
+
+TEST_F(FolderNavigation, NoFileNoStep) {
+  TEditForm* d = frame->NewChild();
+  d->AdoptImage(qvtest::Gradient(4, 4));
+  frame->Commands().UpdateStates();
+  EXPECT_FALSE(frame->Commands().Action("NextInFolder")->isEnabled());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,65 @@
+// Stepping through the document's folder: the neighbour replaces an unmodified document and
+// opens in a new window beside a modified one, so no change is ever lost to a key press.
+#include <QCoreApplication>
+#include <QVariant>
+
+#include "viewer/commands/commands.h"
+#include "viewer/commands/register_commands.h"
+#include "viewer/document/edit_form.h"
+#include "viewer/frame/frame_form.h"
+#include "viewer/navigate/folder_steps.h"
+
+namespace qv {
+
+namespace {
+
+// The file a document shows or is about to show: a quick second key press steps on from the
+// picture still loading, not from the one on screen.
+constexpr const char* kPendingFile = "qvPendingFile";
+
+QString CurrentFile(TEditForm& d) {
+  const QString pending = d.property(kPendingFile).toString();
+  if (d.Loading() && !pending.isEmpty()) return pending;
+  return d.FileName();
+}
+
+QString Tr(const char* text) {
+  return QCoreApplication::translate("qv::Navigation", text);
+}
+
+void Step(TFrameForm& frame, TEditForm& d, TFolderStep step) {
+  const QString target = PictureAtStep(CurrentFile(d), step);
+  if (target.isEmpty()) {
+    const bool forward = step == TFolderStep::Next || step == TFolderStep::Last;
+    frame.SetStatusText(0, forward ? Tr("This is the last image in the folder")
+                                   : Tr("This is the first image in the folder"));
+    return;
+  }
+  if (d.Modified()) {
+    frame.OpenFiles({target});
+    return;
+  }
+  d.setProperty(kPendingFile, target);
+  d.Open(target);
+}
+
+}  // namespace
+
+void RegisterNavigationCommands(TFrameForm& frame) {
+  TCommands& c = frame.Commands();
+  auto named = [](TEditForm& d) { return !CurrentFile(d).isEmpty(); };
+  const struct {
+    const char* id;
+    TFolderStep step;
+  } steps[] = {{"NextInFolder", TFolderStep::Next},
+               {"PreviousInFolder", TFolderStep::Previous},
+               {"FirstInFolder", TFolderStep::First},
+               {"LastInFolder", TFolderStep::Last}};
+  for (const auto& s : steps) {
+    TFolderStep step = s.step;
+    c.BindDocument(
+        s.id, [&frame, step](TEditForm& d) { Step(frame, d, step); }, named);
+  }
+}
+
+}  // namespace qv
