@@ -272,7 +272,7 @@ class DocumentTest(unittest.TestCase):
         s = self.s
         pattern(s.path("one.ppm"), 400, 100)
         os.makedirs(s.path("home"), exist_ok=True)
-        s.settings_set("user", "SOFTWARE\\QvViewer", "LastDir", s.root)
+        s.settings_set("user", "", "LastDir", s.root)  # Open's own folder, at the top of the store
         self.start()
         s.menu(self.app, "File", "Open...")
         d = self.dialog("Open")
@@ -286,6 +286,7 @@ class DocumentTest(unittest.TestCase):
         self.shot("open-preview")
         s.button(d, "Open")
         self.wait_window(s.path("one.ppm"))
+        self.assertEqual(s.settings_get("user", "", "LastDir"), s.root)
 
     def test_wallpaper_copy_goes_to_the_data_folder(self):
         s = self.s

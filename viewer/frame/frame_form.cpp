@@ -187,8 +187,9 @@ void TFrameForm::OpenRecent(const QString& fileName) {
 }
 
 void TFrameForm::OpenChild() {
-  // "LastDir" is shared with Save As, under the viewer's own key.
-  auto root = user_.OpenKey(QString::fromLatin1(kViewerRootKey), true);
+  // Open keeps its "LastDir" at the top of the per-user store; Save As keeps its own under
+  // "SOFTWARE\QvViewer". Stored files of earlier versions rely on both places.
+  auto root = user_.OpenKey(QString(), true);
   QString last = root ? root->ReadString(QStringLiteral("LastDir")).value_or(QString()) : QString();
   QStringList files;
   {
