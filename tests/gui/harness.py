@@ -167,6 +167,7 @@ class Session:
         log = os.path.join(self.root, (name or os.path.basename(argv[0])) + ".log")
         out = open(log, "a")
         p = subprocess.Popen(argv, env=self.env, cwd=cwd or self.root, stdout=out, stderr=subprocess.STDOUT)
+        out.close()  # the program holds its own copy
         p.log = log
         self.procs.append(p)
         return p
@@ -345,7 +346,8 @@ class Session:
         self.run(["xdotool", "type", "--delay", "20", text])
 
     def focus_window(self, title_regex):
-        r = self.run(["xdotool", "search", "--name", title_regex])
+        # Visible windows only: Qt keeps a hidden 1x1 leader window with the same title.
+        r = self.run(["xdotool", "search", "--onlyvisible", "--name", title_regex])
         ids = r.stdout.decode().split()
         if ids:
             self.run(["xdotool", "windowactivate", "--sync", ids[-1]])
