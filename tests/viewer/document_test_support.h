@@ -11,18 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "../platform/platform_test_env.h"
+#include "viewer_test_support.h"
 #include "image/core/pixel_graphic.h"
 #include "test_support.h"
 
 namespace qvtest {
-
-class TDocumentAppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { TestApp(); }
-};
-inline ::testing::Environment* const kDocumentAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TDocumentAppEnvironment);
 
 // A 24-bit picture whose every pixel differs from its neighbours: (x * 7 + y, x + y * 5, x ^ y).
 inline std::unique_ptr<qv::TPixelGraphic> Gradient(int w, int h) {
@@ -49,51 +42,9 @@ inline std::unique_ptr<qv::TPixelGraphic> PalettePicture(int w, int h, int bitCo
 
 // Empty when both hold the same stored values at the same depth; else the first difference.
 inline std::string Difference(qv::TPixelGraphic& a, qv::TPixelGraphic& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCountNum() != b.BitCountNum())
-    return "size " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + "x" +
-           std::to_string(a.BitCount()) + " against " + std::to_string(b.Width()) + "x" +
-           std::to_string(b.Height()) + "x" + std::to_string(b.BitCount());
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y) || a.GetPixelColor(x, y) != b.GetPixelColor(x, y))
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  return {};
+  return PictureDifference(a, b, true);
 }
 
-inline std::unique_ptr<qv::TPixelGraphic> Copy(qv::TPixelGraphic& g) {
-  auto c = std::make_unique<qv::TPixelGraphic>();
-  c->Assign(&g);
-  return c;
-}
-
-// Runs `step` on the first modal widget of type T that shows up, from inside its own loop.
-template <class T>
-void WhenModal(std::function<void(T&)> step) {
-  auto* poll = new QTimer(qApp);
-  auto clock = std::make_shared<QElapsedTimer>();
-  clock->start();
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, step] {
-    T* w = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!w && clock->elapsed() < 20000) return;
-    poll->stop();
-    poll->deleteLater();
-    if (w)
-      step(*w);
-    else
-      ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
-  });
-  poll->start(5);
-}
-
-// Lets queued deliveries run until `done` holds or the time runs out.
-inline bool ProcessUntil(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+inline std::unique_ptr<qv::TPixelGraphic> Copy(qv::TPixelGraphic& g) { return CopyOf(g); }
 
 }  // namespace qvtest

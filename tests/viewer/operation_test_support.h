@@ -15,19 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/platform_test_env.h"
+#include "viewer_test_support.h"
 #include "image/core/pixel_graphic.h"
 #include "test_support.h"
 
 namespace qvtest {
-
-// The offscreen QApplication every test of these programs needs, made before the first test.
-class TAppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { TestApp(); }
-};
-inline ::testing::Environment* const kAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 // Smooth colour fields with a little grain: resampling, palettes and dithering all matter.
 inline std::unique_ptr<qv::TPixelGraphic> Photo(int w, int h, uint32_t seed = 3) {
@@ -64,17 +56,8 @@ inline std::unique_ptr<qv::TPixelGraphic> PalettePhoto(int w, int h) {
 
 // Empty when both hold the same pixels at the same depth; else what differs first.
 inline std::string Difference(qv::TPixelGraphic& a, qv::TPixelGraphic& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCountNum() != b.BitCountNum())
-    return "size " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + "x" +
-           std::to_string(a.BitCount()) + " against " + std::to_string(b.Width()) + "x" +
-           std::to_string(b.Height()) + "x" + std::to_string(b.BitCount());
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixelColor(x, y) != b.GetPixelColor(x, y))
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  return {};
+  return PictureDifference(a, b, false);
 }
-
 // Runs qvtool on `source` (saved as BMP) and loads what it wrote.
 inline std::unique_ptr<qv::TPixelGraphic> Qvtool(qv::TPixelGraphic& source,
                                                  const std::vector<std::string>& command,
@@ -93,38 +76,6 @@ inline std::unique_ptr<qv::TPixelGraphic> Qvtool(qv::TPixelGraphic& source,
   auto g = std::make_unique<qv::TPixelGraphic>();
   if (rc == 0) g->LoadFromFile(out);
   return g;
-}
-
-// Runs `step` on the first modal widget of type T that shows up (the dialog a command
-// opens, or a message box it raises), from inside that widget's own event loop.
-template <class T>
-void WhenModal(std::function<void(T&)> step) {
-  auto* poll = new QTimer(qApp);
-  auto* clock = new QElapsedTimer;
-  clock->start();
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, step] {
-    T* w = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!w && clock->elapsed() < 20000) return;
-    poll->stop();
-    poll->deleteLater();
-    delete clock;
-    if (w)
-      step(*w);
-    else
-      ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
-  });
-  poll->start(5);
-}
-
-// Lets queued deliveries run until `done` holds or the time runs out.
-inline bool ProcessUntil(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 }  // namespace qvtest
