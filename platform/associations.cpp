@@ -37,6 +37,8 @@ constexpr ExtensionType kTypes[] = {
     {"rle", "image/rle"},        {"tga", "image/x-tga"},
     {"tiff", "image/tiff"},      {"tif", "image/tiff"},
     {"gif", "image/gif"},        {"dcx", "image/x-dcx"},
+    {"webp", "image/webp"},      {"heic", "image/heic"},
+    {"heif", "image/heif"},      {"avif", "image/avif"},
 };
 // clang-format on
 

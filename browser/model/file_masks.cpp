@@ -7,7 +7,7 @@
 namespace qv {
 
 const char* const kDefaultFilter =
-    "*.bmp;*.jpg;*.pcx;*.png;*.tga;*.tif;*.pgm;*.dib;*.ppm;*.pbm;*.rle;*.gif";
+    "*.bmp;*.jpg;*.pcx;*.png;*.tga;*.tif;*.pgm;*.dib;*.ppm;*.pbm;*.rle;*.gif;*.webp;*.heic;*.heif;*.avif";
 
 TFileMasks::TFileMasks(const QString& text) {
   for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

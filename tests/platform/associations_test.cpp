@@ -47,9 +47,11 @@ TEST(AssociationTypesTest, ExtensionsMapToTheDesktopsTypes) {
                {"tga", "image/x-tga"}, {"tif", "image/tiff"},   {"tiff", "image/tiff"},
                {"pbm", "image/x-portable-bitmap"}, {"pgm", "image/x-portable-graymap"},
                {"ppm", "image/x-portable-pixmap"}, {"rle", "image/rle"},
+               {"webp", "image/webp"}, {"heic", "image/heic"}, {"heif", "image/heif"},
+               {"avif", "image/avif"},
                {"txt", ""},            {"", ""},                {"bmpx", ""}};
   for (const Case& c : cases) EXPECT_EQ(MimeTypeOfExtension(c.extension), c.type) << c.extension;
-  EXPECT_EQ(AssociationExtensions().size(), 16);
+  EXPECT_EQ(AssociationExtensions().size(), 20);
 }
 
 TEST_F(AssociationsTest, TickedTypesBecomeOursAndReadBack) {
@@ -77,7 +79,8 @@ TEST_F(AssociationsTest, TheDesktopEntryDeclaresTheClassAndQuotesTheProgram) {
   EXPECT_TRUE(text.contains("\nComment=QvViewer File\n"));
   EXPECT_TRUE(text.contains("\nExec=\"" + program + "\" %F\n"));
   EXPECT_TRUE(text.contains("MimeType=image/bmp;image/jpeg;image/x-portable-bitmap;"));
-  EXPECT_TRUE(text.contains("image/x-dcx;\n"));
+  EXPECT_TRUE(text.contains("image/x-dcx;"));
+  EXPECT_TRUE(text.contains("image/webp;"));
   EXPECT_TRUE(text.contains("X-QvViewer-Class=QvViewer5.Image\n"));
   // Reserved characters are escaped for the quoting and again for the string value.
   QString odd = home.root + "/a$b\\c 100%";

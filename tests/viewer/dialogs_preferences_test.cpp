@@ -162,7 +162,7 @@ TEST_F(PreferencesTest, OkWritesEveryFieldAndCancelWritesNothing) {
 TEST_F(PreferencesTest, TickingATypeMakesItOursAndLeavesOtherProgramsDefaults) {
   {
     TPrefFrm dialog(user, program);
-    EXPECT_EQ(dialog.AssociationList().Count(), 12);
+    EXPECT_EQ(dialog.AssociationList().Count(), int(AssociationItems().size()));
     EXPECT_FALSE(dialog.AssociationList().Checked(ItemOf("jpg")));
     dialog.AssociationList().Box(ItemOf("png"))->toggle();
     dialog.accept();
@@ -208,7 +208,7 @@ TEST_F(PreferencesTest, SelectAllAndNoneButtonsAndTypesThatShareAnEntry) {
   }
   ASSERT_TRUE(all && none);
   all->click();
-  EXPECT_EQ(list.CheckedIndexes().size(), 12);
+  EXPECT_EQ(list.CheckedIndexes().size(), int(AssociationItems().size()));
   none->click();
   EXPECT_TRUE(list.CheckedIndexes().isEmpty());
   // BMP and DIB are one type on the desktop: their boxes move together.
@@ -230,17 +230,20 @@ TEST_F(PreferencesTest, AMissingProgramIsReportedAndThePreferencesAreStillWritte
   EXPECT_EQ(Defaults("image/png"), QStringList());
 }
 
-TEST(AssociationItems, TheTwelveItemsAndWhatAChangeWrites) {
+TEST(AssociationItems, TheTwelveClassicItemsThenTheModernOnesAndWhatAChangeWrites) {
   const auto& items = AssociationItems();
-  ASSERT_EQ(items.size(), 12);
+  ASSERT_EQ(items.size(), 15);
   EXPECT_EQ(items[2].caption, "JPEG - JFIF Compliant (*.jpg, *.jif, *.jpeg)");
   EXPECT_EQ(items[2].extensions, (QStringList{"jpg", "jif", "jpeg"}));
   EXPECT_EQ(items[11].caption, "CompuServe Graphics Interchange (*.gif)");
+  EXPECT_EQ(items[12].extensions, (QStringList{"webp"}));
+  EXPECT_EQ(items[13].extensions, (QStringList{"heic", "heif"}));
+  EXPECT_EQ(items[14].extensions, (QStringList{"avif"}));
   for (const auto& item : items)
     for (const QString& ext : item.extensions)
       EXPECT_FALSE(MimeTypeOfExtension(ext).isEmpty()) << ext.toStdString();
 
-  QList<bool> before(12, false), after(12, false);
+  QList<bool> before(15, false), after(15, false);
   EXPECT_TRUE(ChangedAssociations(before, after).isEmpty());
   after[2] = true;   // JPEG ticked
   before[6] = true;  // PNG unticked
@@ -253,7 +256,7 @@ TEST(AssociationItems, TheTwelveItemsAndWhatAChangeWrites) {
 
   EXPECT_EQ(ItemsOfTheSameType(0), (QList<int>{0, 1}));
   EXPECT_EQ(ItemsOfTheSameType(2), (QList<int>{2}));
-  EXPECT_TRUE(ItemsOfTheSameType(12).isEmpty());
+  EXPECT_TRUE(ItemsOfTheSameType(15).isEmpty());
 }
 
 }  // namespace

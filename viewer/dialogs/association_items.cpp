@@ -20,6 +20,11 @@ const QList<TAssociationItem>& AssociationItems() {
       {QStringLiteral("Tagged Image File Format (*.tif, *.tiff)"),
        {QStringLiteral("tiff"), QStringLiteral("tif")}},
       {QStringLiteral("CompuServe Graphics Interchange (*.gif)"), {QStringLiteral("gif")}},
+      // The formats of today's phones and web pages, after the classic twelve.
+      {QStringLiteral("WebP Image (*.webp)"), {QStringLiteral("webp")}},
+      {QStringLiteral("High Efficiency Image File (*.heic, *.heif)"),
+       {QStringLiteral("heic"), QStringLiteral("heif")}},
+      {QStringLiteral("AV1 Image File (*.avif)"), {QStringLiteral("avif")}},
   };
   return items;
 }
