@@ -82,7 +82,9 @@ void ClearArea(std::vector<uint8_t>& canvas, int width, int height, const TGIFSu
 
 }  // namespace
 
-TGIFAnimation LoadGIFAnimation(TStream& stream, const TGIFWarningEvent& warning) {
+TGIFAnimation LoadGIFAnimation(TStream& stream, const TGIFWarningEvent& warning,
+                               uint64_t maxBytes) {
+  const uint64_t limit = maxBytes ? std::min<uint64_t>(maxBytes, MaxImageBytes) : MaxImageBytes;
   const int64_t start = stream.Position();
   const TSummary summary = Scan(stream);
   stream.SetPosition(start);
@@ -112,7 +114,7 @@ TGIFAnimation LoadGIFAnimation(TStream& stream, const TGIFWarningEvent& warning)
     Draw(canvas, anim.Width, anim.Height, header, *frame);
     ++image;
     if (eachImage || delay > 0 || image == summary.Images) {
-      if ((anim.Frames.size() + 2) * (frameBytes + sizeof(TGIFAnimationFrame)) > MaxImageBytes)
+      if ((anim.Frames.size() + 2) * (frameBytes + sizeof(TGIFAnimationFrame)) > limit)
         TooMany(anim.Width, anim.Height, anim.Frames.size() + 1);
       anim.Frames.push_back({canvas, delay});
     }

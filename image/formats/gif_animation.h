@@ -27,7 +27,9 @@ struct TGIFAnimation {
 // together with the images that follow them, up to the next image with a delay (or the
 // last); a looping file that has no delay anywhere shows every image as a frame of its own.
 // Disposal: 2 clears the image's area to transparent, 3 restores what was there before.
-// The frames kept may not exceed the library's image limit together (EGIFError).
-TGIFAnimation LoadGIFAnimation(TStream& stream, const TGIFWarningEvent& warning = {});
+// The frames kept may not exceed the library's image limit together, nor `maxBytes` when it
+// is given (EGIFError), so a player can hold a smaller budget without decoding beyond it.
+TGIFAnimation LoadGIFAnimation(TStream& stream, const TGIFWarningEvent& warning = {},
+                               uint64_t maxBytes = 0);
 
 }  // namespace qv

@@ -1,10 +1,12 @@
 // Stepping through the document's folder: the neighbour replaces an unmodified document and
 // opens in a new window beside a modified one, so no change is ever lost to a key press.
+// Also the animation player of each document and its View commands.
 #include <QCoreApplication>
 #include <QVariant>
 
 #include "viewer/commands/commands.h"
 #include "viewer/commands/register_commands.h"
+#include "viewer/document/animation_player.h"
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/frame_form.h"
 #include "viewer/navigate/folder_steps.h"
@@ -60,6 +62,29 @@ void RegisterNavigationCommands(TFrameForm& frame) {
     c.BindDocument(
         s.id, [&frame, step](TEditForm& d) { Step(frame, d, step); }, named);
   }
+
+  // Every document gets its player as it joins the frame, before its file has loaded. The
+  // frame tells before the window is in its list: the look waits for the event loop, which
+  // still comes before any load can finish.
+  auto attach = [&frame] {
+    for (TEditForm* d : frame.Documents()) {
+      if (TAnimationPlayer::Of(*d)) continue;
+      auto* player = new TAnimationPlayer(*d);
+      QObject::connect(player, &TAnimationPlayer::StateChanged, &frame,
+                       [&frame] { frame.Commands().UpdateStates(); });
+    }
+  };
+  QObject::connect(&frame, &TFrameForm::DocumentsChanged, &frame, attach, Qt::QueuedConnection);
+  auto animated = [](TEditForm& d) {
+    TAnimationPlayer* p = TAnimationPlayer::Of(d);
+    return p && p->Animated();
+  };
+  c.BindDocument(
+      "PlayPause", [](TEditForm& d) { TAnimationPlayer::Of(d)->PlayPause(); }, animated);
+  c.BindDocument(
+      "NextFrame", [](TEditForm& d) { TAnimationPlayer::Of(d)->Step(1); }, animated);
+  c.BindDocument(
+      "PreviousFrame", [](TEditForm& d) { TAnimationPlayer::Of(d)->Step(-1); }, animated);
 }
 
 }  // namespace qv

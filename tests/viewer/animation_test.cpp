@@ -1,0 +1,179 @@
+// The document window's animation player: frames read within a budget, delays as browsers
+// show them, the number of plays, stopping at the last frame, the first edit keeping the frame
+// shown, and a window closed while playing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+
+#include "document_test_support.h"
+#include "image/view/pg_image.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/register_commands.h"
+#include "viewer/document/animation_frames.h"
+#include "viewer/document/animation_player.h"
+#include "viewer/document/edit_form.h"
+#include "viewer/frame/frame_form.h"
+
+namespace qv {
+namespace {
+
+using qvtest::ProcessUntil;
+
+// A 2 x 1 GIF with one frame per entry of `colours` (0 red, 1 blue), each with `delay`
+// hundredths; a looping block with `loops` unless it is negative.
+QByteArray Gif(const std::vector<int>& colours, int delay, int loops) {
+  QByteArray b("GIF89a");
+  b += QByteArray("\x02\x00\x01\x00\x80\x00\x00", 7);  // 2 x 1, global table of 2
+  b += QByteArray("\xff\x00\x00\x00\x00\xff", 6);      // red, blue
+  if (loops >= 0) {
+    b += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
+    b += char(loops & 255);
+    b += char(loops >> 8);
+    b += char(0);
+  }
+  for (int c : colours) {
+    b += QByteArray("\x21\xf9\x04\x00", 4);
+    b += char(delay & 255);
+    b += char(delay >> 8);
+    b += QByteArray("\x00\x00", 2);
+    b += QByteArray("\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00", 10);
+    // Code size 2: clear (4), the pixel twice, end (5), three bits each.
+    const int bits = 4 | (c << 3) | (c << 6) | (5 << 9);
+    b += char(2);
+    b += char(2);
+    b += char(bits & 255);
+    b += char(bits >> 8);
+    b += char(0);
+  }
+  b += char(0x3b);
+  return b;
+}
+
+QString Write(const QByteArray& data, const char* name) {
+  QString path = QString::fromStdString(qvtest::TempDir()) + "/" + name;
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  return path;
+}
+
+TEST(AnimationFrames, DelaysAsBrowsersShowThem) {
+  const int cases[][2] = {{0, 100}, {1, 100}, {2, 20}, {10, 100}, {50, 500}};
+  for (const auto& c : cases) EXPECT_EQ(ShownDelayMs(c[0]), c[1]) << c[0];
+}
+
+TEST(AnimationFrames, FramesPlaysAndBudget) {
+  const struct {
+    int loops;
+    int plays;
+  } cases[] = {{-1, 1}, {0, 0}, {1, 2}, {3, 4}};
+  for (const auto& c : cases) {
+    QString path = Write(Gif({0, 1}, 7, c.loops), "two.gif");
+    TAnimationFrames f = LoadAnimationFrames(path.toStdString());
+    ASSERT_EQ(f.Frames.size(), 2u) << c.loops;
+    EXPECT_EQ(f.DelaysMs, std::vector<int>({70, 70}));
+    EXPECT_EQ(f.Plays, c.plays) << c.loops;
+    EXPECT_EQ(f.Frames[0].RGBA[0], 255);  // red
+    EXPECT_EQ(f.Frames[1].RGBA[2], 255);  // blue
+    EXPECT_FALSE(f.TooLarge);
+  }
+  QString two = Write(Gif({0, 1}, 7, 0), "budget.gif");
+  TAnimationFrames small = LoadAnimationFrames(two.toStdString(), 8);
+  EXPECT_TRUE(small.Frames.empty());
+  EXPECT_TRUE(small.TooLarge);
+  // One frame does not animate; a cut file or no file is no animation, and no size problem.
+  TAnimationFrames one = LoadAnimationFrames(Write(Gif({0}, 7, 0), "one.gif").toStdString());
+  EXPECT_TRUE(one.Frames.empty());
+  EXPECT_FALSE(one.TooLarge);
+  QByteArray cut = Gif({0, 1}, 7, 0);
+  cut.chop(12);
+  TAnimationFrames damaged = LoadAnimationFrames(Write(cut, "cut.gif").toStdString());
+  EXPECT_FALSE(damaged.TooLarge);
+  EXPECT_TRUE(LoadAnimationFrames("/nonexistent/x.gif").Frames.empty());
+}
+
+class Player : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = std::make_unique<TFrameForm>(SettingsStore(hkCurrentUser));
+    RegisterNavigationCommands(*frame);
+    frame->show();
+  }
+  void TearDown() override {
+    for (TEditForm* d : frame->Documents()) d->SetModified(false);
+    frame.reset();
+  }
+  TEditForm* Open(const QString& path) {
+    TEditForm* d = frame->NewChild();
+    EXPECT_TRUE(d->Open(path));
+    EXPECT_TRUE(ProcessUntil([d] {
+      TAnimationPlayer* p = TAnimationPlayer::Of(*d);
+      return p && p->Animated();
+    }));
+    return d;
+  }
+  static TRGB Shown(TEditForm* d) { return d->View().PixelGraphic()->GetPixelColor(0, 0); }
+
+  qvtest::ScopedXdgHome home;
+  std::unique_ptr<TFrameForm> frame;
+};
+
+TEST_F(Player, PlaysEachFrameForTheFilesPlaysAndStopsOnTheLast) {
+  TEditForm* d = Open(Write(Gif({0, 1}, 2, 1), "play.gif"));
+  TAnimationPlayer& p = *TAnimationPlayer::Of(*d);
+  std::vector<TRGB> seen;
+  ASSERT_TRUE(ProcessUntil(
+      [&] {
+        TRGB c = Shown(d);
+        if (seen.empty() || seen.back() != c) seen.push_back(c);
+        return !p.Playing();
+      },
+      10000));
+  // Two plays of red then blue; the last frame stays, the document unmodified.
+  EXPECT_EQ(seen,
+            std::vector<TRGB>({RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 0, 255)}));
+  EXPECT_EQ(p.FrameIndex(), 1);
+  EXPECT_FALSE(d->Modified());
+  // Commands step the frames and start it again.
+  frame->Commands().UpdateStates();
+  frame->Commands().Action("PreviousFrame")->trigger();
+  EXPECT_EQ(Shown(d), RGB(255, 0, 0));
+  frame->Commands().Action("PlayPause")->trigger();
+  EXPECT_TRUE(p.Playing());
+  frame->Commands().Action("PlayPause")->trigger();
+  EXPECT_FALSE(p.Playing());
+}
+
+TEST_F(Player, FirstEditStopsPlaybackOnTheFrameShown) {
+  TEditForm* d = Open(Write(Gif({0, 1}, 5, 0), "edit.gif"));
+  TAnimationPlayer& p = *TAnimationPlayer::Of(*d);
+  ASSERT_TRUE(ProcessUntil([&] { return Shown(d) == RGB(0, 0, 255); }));
+  auto copy = qvtest::Copy(*d->View().PixelGraphic());
+  copy->SetPixelColor(1, 0, RGB(0, 255, 0));
+  d->CommitImage(std::move(copy));
+  EXPECT_FALSE(p.Animated());
+  EXPECT_FALSE(p.Playing());
+  for (int i = 0; i < 30; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(Shown(d), RGB(0, 0, 255));
+  EXPECT_EQ(d->View().PixelGraphic()->GetPixelColor(1, 0), RGB(0, 255, 0));
+  EXPECT_TRUE(d->Modified());
+  frame->Commands().UpdateStates();
+  EXPECT_FALSE(frame->Commands().Action("PlayPause")->isEnabled());
+}
+
+TEST_F(Player, ClosingWhilePlayingStopsAndJoins) {
+  TEditForm* d = Open(Write(Gif({0, 1, 0, 1}, 2, 0), "close.gif"));
+  ASSERT_TRUE(TAnimationPlayer::Of(*d)->Playing());
+  QPointer<TEditForm> gone(d);
+  ASSERT_TRUE(d->close());
+  EXPECT_TRUE(d->Closed());
+  EXPECT_FALSE(TAnimationPlayer::Of(*d)->Playing());
+  EXPECT_FALSE(TAnimationPlayer::Of(*d)->Animated());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+}  // namespace qv
