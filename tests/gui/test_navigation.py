@@ -3,6 +3,7 @@ Down shows the pictures of the folder in name order and stops at the last, a cha
 is never replaced, and an animated GIF shows its frames in turn and stops after its loops.
 Colours are read from screenshots of the picture's area."""
 import os
+import time
 import unittest
 
 import harness
@@ -103,6 +104,25 @@ class NavigationTest(unittest.TestCase):
         wait_until("a second window for b.png", lambda: b in s.mdi_children(self.frame), 15)
         self.assertEqual(sorted(s.mdi_children(self.frame)), [a, b])
         self.wait_colour((0, 255, 0), "b.png shown in its own window")
+
+    def test_two_frame_gif_plays_both_colours_and_stops_after_its_loops(self):
+        s = self.s
+        gif = s.path("anim.gif")
+        # One second red, one second blue; ImageMagick stores "-loop 2" as one repeat: two plays.
+        r = s.run(["convert", "-delay", "100", "-size", "120x90", "xc:red", "xc:blue", "-loop", "2", gif])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.start(gif)
+        red, blue = (255, 0, 0), (0, 0, 255)
+        for n, colour in enumerate((red, blue, red, blue)):
+            self.wait_colour(colour, "colour %d of the two plays" % (n + 1))
+        # Stopped on the last frame: blue stays and the status line names the frame.
+        wait_until("Frame 2 of 2", lambda: "Frame 2 of 2" in self.status_texts(), 10)
+        for _ in range(6):
+            self.assertTrue(near(self.centre_colour(), blue), "the last frame stays")
+            time.sleep(0.4)
+        # Play starts again from the first frame.
+        s.menu(self.app, "View", "Play/Pause")
+        self.wait_colour(red, "red again after Play")
 
 
 if __name__ == "__main__":
