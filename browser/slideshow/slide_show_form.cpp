@@ -56,6 +56,8 @@ TFormSlideShow::TFormSlideShow(const SettingsStore& user, const QString& startFo
   setWindowTitle(QStringLiteral("Slide Show"));
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   stepTimer_.setSingleShot(true);
+  // Never early: a slide stays at least the chosen delay.
+  stepTimer_.setTimerType(Qt::PreciseTimer);
   dragTimer_.setSingleShot(true);
   dragTimer_.setInterval(60);
   resizeTimer_.setSingleShot(true);
@@ -104,6 +106,7 @@ TFormSlideShow::TFormSlideShow(const SettingsStore& user, const QString& startFo
 }
 
 TFormSlideShow::~TFormSlideShow() {
+  closing_ = true;
   if (printJob_) printJob_->Cancel();
   decoder_.Clear();
 }
