@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 
 #include "document_test_support.h"
 #include "image/view/pg_image.h"
@@ -160,6 +162,11 @@ TEST_F(Player, FirstEditStopsPlaybackOnTheFrameShown) {
   EXPECT_TRUE(d->Modified());
   frame->Commands().UpdateStates();
   EXPECT_FALSE(frame->Commands().Action("PlayPause")->isEnabled());
+  // The person is told which frame the document kept.
+  bool told = false;
+  for (QLabel* l : frame->Status()->findChildren<QLabel*>())
+    told = told || l->text().startsWith("Animation stopped: frame 2 of 2");
+  EXPECT_TRUE(told);
 }
 
 TEST_F(Player, ClosingWhilePlayingStopsAndJoins) {
