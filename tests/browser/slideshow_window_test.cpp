@@ -345,10 +345,7 @@ TEST_F(SlideShowTest, ADraggedTrackBarDecodesOnlyWhereItRests) {
   const int before = f->Decoder().StartedCount();
   QSlider& bar = f->TrackBarProgress();
   bar.setSliderDown(true);
-  for (int v = 3; v <= 15; ++v) {
-    bar.setValue(v);
-    qvtest::WaitFor([] { return false; }, 5);
-  }
+  for (int v = 3; v <= 15; ++v) bar.setValue(v);
   bar.setSliderDown(false);
   ASSERT_TRUE(Idle(*f));
   EXPECT_EQ(f->Position(), 15);

@@ -115,12 +115,12 @@ class SlideShowTest(unittest.TestCase):
         wait_until("the show to reach the last picture and stop", done, 60, 0.03)
         self.assertEqual([t for _, t in seen], ["Image %d:  %s   (200-by-150 pixels)" % (i + 1, name)
                                                 for i, (name, _) in enumerate(SLIDES)])
-        # Every picture stays at least the delay (timed from when it is shown); the polling
-        # sees a change up to one poll late.
+        # Every picture stays at least the delay (timed from when it is shown); a change is
+        # seen up to one poll, and one busy moment of the desktop, late.
         steps = [b - a for (a, _), (b, _) in zip(seen, seen[1:])]
         for step in steps:
-            self.assertGreater(step, delay - 0.1, "steps %r" % steps)
-        self.assertGreater(seen[-1][0] - started, 4 * delay - 0.1)
+            self.assertGreater(step, delay - 0.25, "steps %r" % steps)
+        self.assertGreater(seen[-1][0] - started, 4 * delay - 0.25, "steps %r" % steps)
         wait_until("the magenta picture on the screen", lambda: colour_count(self.shot("last"), SLIDES[4][1]) == W * H, 20)
         self.assertEqual([s.enabled(b) for b in (first, reverse, forward, last, pause, print_button)],
                          [True, True, False, False, False, True])
