@@ -14,6 +14,7 @@
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/frame_form.h"
 #include "viewer/navigate/folder_steps.h"
+#include "viewer/navigate/preloader.h"
 
 namespace qv {
 namespace {
@@ -145,6 +146,45 @@ TEST_F(FolderNavigation, NoFileNoStep) {
   d->AdoptImage(qvtest::Gradient(4, 4));
   frame->Commands().UpdateStates();
   EXPECT_FALSE(frame->Commands().Action("NextInFolder")->isEnabled());
+}
+
+TEST_F(FolderNavigation, NeighboursAreDecodedAheadAndAStepShowsOneAtOnce) {
+  TEditForm* d = Open("p1.bmp");
+  auto* preloader = frame->findChild<TPreloader*>("qvPreloader");
+  ASSERT_NE(preloader, nullptr);
+  ASSERT_TRUE(ProcessUntil([&] { return preloader->Ready(dir + "/p2.bmp"); }));
+  EXPECT_FALSE(preloader->Ready(dir + "/p10.bmp"));
+  // Shown within the key's own handler: no decode in between.
+  ASSERT_TRUE(Run("NextInFolder"));
+  EXPECT_EQ(d->FileName(), dir + "/p2.bmp");
+  EXPECT_FALSE(d->Loading());
+  EXPECT_EQ(d->View().GraphicWidth(), 9);
+  EXPECT_FALSE(d->Modified());
+  // The move follows: both neighbours of p2 now, nothing else held.
+  ASSERT_TRUE(ProcessUntil(
+      [&] { return preloader->Ready(dir + "/p1.bmp") && preloader->Ready(dir + "/p10.bmp"); }));
+  EXPECT_EQ(preloader->BytesHeld(), uint64_t(8 * 6 * 3 + 10 * 6 * 3) + 6 * 2 /* row padding */);
+}
+
+TEST(Preloader, BudgetAndChangedFilesAreRespected) {
+  QString dir = QString::fromStdString(qvtest::TempDir());
+  for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+    qvtest::Gradient(8, 6)->SaveToFile((dir + "/" + n).toStdString());
+  QObject owner;
+  TPreloader tight(&owner, 10);
+  tight.Follow(dir + "/b.bmp");
+  TPreloader roomy(&owner);
+  roomy.Follow(dir + "/b.bmp");
+  ASSERT_TRUE(
+      ProcessUntil([&] { return roomy.Ready(dir + "/a.bmp") && roomy.Ready(dir + "/c.bmp"); }));
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(tight.Ready(dir + "/a.bmp"));
+  EXPECT_EQ(tight.BytesHeld(), 0u);
+  // A file rewritten since its decode is read again, not shown from the old decode.
+  qvtest::Gradient(9, 6)->SaveToFile((dir + "/c.bmp").toStdString());
+  EXPECT_EQ(roomy.Take(dir + "/c.bmp"), nullptr);
+  EXPECT_NE(roomy.Take(dir + "/a.bmp"), nullptr);
+  EXPECT_EQ(roomy.BytesHeld(), 0u);
 }
 
 }  // namespace

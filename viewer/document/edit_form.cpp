@@ -106,6 +106,13 @@ bool TEditForm::Open(const QString& fileName) {
   return true;
 }
 
+void TEditForm::ShowDecoded(const QString& fileName, std::unique_ptr<TPixelGraphic> image) {
+  if (load_) load_->Cancel();
+  TLoadResult r;
+  r.Image = std::move(image);
+  LoadDone(QFileInfo(fileName).absoluteFilePath(), r);
+}
+
 void TEditForm::LoadDone(const QString& fileName, TLoadResult& r) {
   load_.reset();
   frame_.ShowProgress(false, 100);

@@ -35,6 +35,8 @@ class TEditForm : public QMdiSubWindow {
   // empty window under its "Untitled" caption. Gives false for a missing file.
   bool Open(const QString& fileName);
   bool Loading() const { return load_ != nullptr; }
+  // Shows `image`, decoded from `fileName` ahead of time, exactly as Open would once done.
+  void ShowDecoded(const QString& fileName, std::unique_ptr<TPixelGraphic> image);
   // Shows an image made by the program (capture, paste, scan, duplicate).
   void AdoptImage(std::unique_ptr<TPixelGraphic> image);
   bool HasImage() const;

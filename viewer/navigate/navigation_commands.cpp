@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QVariant>
 
+#include "image/core/pixel_graphic.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/register_commands.h"
 #include "viewer/document/animation_player.h"
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/frame_form.h"
 #include "viewer/navigate/folder_steps.h"
+#include "viewer/navigate/preloader.h"
 
 namespace qv {
 
@@ -42,6 +44,12 @@ void Step(TFrameForm& frame, TEditForm& d, TFolderStep step) {
     return;
   }
   d.setProperty(kPendingFile, target);
+  if (auto* preloader = frame.findChild<TPreloader*>(QStringLiteral("qvPreloader"))) {
+    if (std::unique_ptr<TPixelGraphic> picture = preloader->Take(target)) {
+      d.ShowDecoded(target, std::move(picture));
+      return;
+    }
+  }
   d.Open(target);
 }
 
@@ -66,9 +74,14 @@ void RegisterNavigationCommands(TFrameForm& frame) {
   // Every document gets its player as it joins the frame, before its file has loaded. The
   // frame tells before the window is in its list: the look waits for the event loop, which
   // still comes before any load can finish.
-  auto attach = [&frame] {
+  auto* preloader = new TPreloader(&frame);
+  auto attach = [&frame, preloader] {
     for (TEditForm* d : frame.Documents()) {
       if (TAnimationPlayer::Of(*d)) continue;
+      // The neighbours of the picture shown last are decoded ahead.
+      QObject::connect(d, &TEditForm::LoadFinished, preloader, [preloader](TEditForm* f, bool ok) {
+        if (ok) preloader->Follow(f->FileName());
+      });
       auto* player = new TAnimationPlayer(*d);
       QObject::connect(player, &TAnimationPlayer::StateChanged, &frame,
                        [&frame] { frame.Commands().UpdateStates(); });

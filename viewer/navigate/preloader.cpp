@@ -1,0 +1,81 @@
+#include "viewer/navigate/preloader.h"
+
+#include <QFileInfo>
+
+#include "image/core/pixel_graphic.h"
+#include "viewer/document/image_loader.h"
+#include "viewer/navigate/folder_steps.h"
+
+namespace qv {
+
+TPreloader::TPreloader(QObject* parent, uint64_t budget) : QObject(parent), budget_(budget) {
+  setObjectName(QStringLiteral("qvPreloader"));
+}
+
+TPreloader::~TPreloader() {
+  for (auto& e : entries_)
+    if (e->Load) e->Load->Cancel();
+}
+
+void TPreloader::Drop(const QString& fileName) {
+  auto it = entries_.find(fileName);
+  if (it == entries_.end()) return;
+  if ((*it)->Load) (*it)->Load->Cancel();
+  held_ -= (*it)->Bytes;
+  entries_.erase(it);
+}
+
+void TPreloader::Follow(const QString& fileName) {
+  QStringList wanted;
+  for (TFolderStep step : {TFolderStep::Next, TFolderStep::Previous}) {
+    QString p = PictureAtStep(fileName, step);
+    if (!p.isEmpty()) wanted.append(p);
+  }
+  for (const QString& key : entries_.keys())
+    if (!wanted.contains(key)) Drop(key);
+  for (const QString& path : wanted) {
+    if (entries_.contains(path)) continue;
+    auto entry = std::make_shared<TEntry>();
+    QFileInfo info(path);
+    entry->Modified = info.lastModified();
+    entry->Size = info.size();
+    entries_.insert(path, entry);
+    std::weak_ptr<TEntry> weak = entry;
+    entry->Load = std::make_unique<TImageLoad>(
+        this, path.toStdString(), nullptr, [this, weak, path](TLoadResult& r) {
+          auto e = weak.lock();
+          if (!e || entries_.value(path) != e) return;  // dropped meanwhile
+          e->Load.reset();
+          if (r.Canceled || !r.Image) {
+            entries_.remove(path);
+            return;
+          }
+          const uint64_t bytes = uint64_t(r.Image->Height()) *
+                                 RowBytes(r.Image->Width(), BitCountOf(r.Image->BitCountNum()));
+          if (held_ + bytes > budget_) {
+            entries_.remove(path);
+            return;
+          }
+          e->Bytes = bytes;
+          held_ += bytes;
+          e->Picture = std::move(r.Image);
+        });
+  }
+}
+
+bool TPreloader::Ready(const QString& fileName) const {
+  auto e = entries_.value(fileName);
+  return e && e->Picture;
+}
+
+std::unique_ptr<TPixelGraphic> TPreloader::Take(const QString& fileName) {
+  auto e = entries_.value(fileName);
+  if (!e || !e->Picture) return nullptr;
+  QFileInfo info(fileName);
+  std::unique_ptr<TPixelGraphic> picture = std::move(e->Picture);
+  const bool same = info.lastModified() == e->Modified && info.size() == e->Size;
+  Drop(fileName);
+  return same ? std::move(picture) : nullptr;
+}
+
+}  // namespace qv
