@@ -98,7 +98,7 @@ std::array<std::unique_ptr<TPixelGraphic>, 3> SplitImage(
     const uint8_t* in = src->ScanLine(y);
     uint8_t* rows[3] = {out[0]->ScanLine(y), out[1]->ScanLine(y), out[2]->ScanLine(y)};
     for (int x = 0; x < w; ++x, in += 3) {
-      TBGR px[3];
+      TBGR px[3] = {};  // every kind writes all three; zeroed for the compiler's sake
       SplitPixel(kind, in[2], in[1], in[0], px);
       for (int k = 0; k < 3; ++k) {
         uint8_t* p = rows[k] + 3 * size_t(x);
