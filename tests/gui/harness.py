@@ -165,11 +165,21 @@ class Session:
     def start(self, argv, cwd=None, name=None):
         """Starts a program in the private root; its output goes to a log beside it."""
         log = os.path.join(self.root, (name or os.path.basename(argv[0])) + ".log")
-        out = open(log, "a")
-        p = subprocess.Popen(argv, env=self.env, cwd=cwd or self.root, stdout=out, stderr=subprocess.STDOUT)
-        out.close()  # the program holds its own copy
-        p.log = log
-        self.procs.append(p)
+        for attempt in range(3):
+            out = open(log, "a")
+            p = subprocess.Popen(argv, env=self.env, cwd=cwd or self.root, stdout=out, stderr=subprocess.STDOUT)
+            out.close()  # the program holds its own copy
+            p.log = log
+            self.procs.append(p)
+            # On a loaded machine the X server now and then refuses a new client at once; that
+            # is the desktop's hiccup, not the program's, so it is started again.
+            try:
+                p.wait(0.3)
+            except subprocess.TimeoutExpired:
+                return p
+            if "could not connect to display" not in open(log, errors="replace").read():
+                return p
+            time.sleep(0.5)
         return p
 
     def run(self, argv, timeout=60, **kw):
