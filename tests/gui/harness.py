@@ -1,7 +1,7 @@
 """Acceptance harness: the real programs in a private desktop, driven through AT-SPI.
 
-Each Session starts its own Xvfb (the server picks a free display through -displayfd), a
-private D-Bus session bus, the accessibility bus on it, and fresh HOME/XDG folders. Programs
+Each test process starts one Xvfb on a display number of its own, a private D-Bus session
+bus and the accessibility bus on it; each Session gets fresh HOME/XDG folders. Programs
 are found, their menus triggered by caption, dialogs filled and buttons pressed through the
 accessibility tree; keys go through xdotool, pictures through ImageMagick, the clipboard
 through xclip. Every wait polls a condition against a deadline and says what it saw.
@@ -88,17 +88,26 @@ class Desktop:
         self.atspi = pyatspi
 
     def _start_x(self, size):
-        r, w = os.pipe()
-        p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp"],
-                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        self.procs.append(p)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not report a display")
-        self.display = ":" + number
-        self.env["DISPLAY"] = self.display
+        # A display number of this process's own, never the first free one: when test processes
+        # run side by side, a server that just ended can still remove the socket of a new one
+        # that took the same number, and programs then cannot connect.
+        base = 100 + (os.getpid() % 400) * 2
+        for n in range(base, base + 60):
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", size, "-nolisten", "tcp"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            end = time.time() + 10
+            while time.time() < end and p.poll() is None and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+                time.sleep(0.05)
+            if p.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
+                self.procs.append(p)
+                self.display = ":%d" % n
+                self.env["DISPLAY"] = self.display
+                return
+            p.kill()
+            p.wait()
+        raise RuntimeError("no X display could be started")
 
     def _a11y_bus_up(self):
         r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
