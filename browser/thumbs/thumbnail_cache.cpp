@@ -20,7 +20,7 @@ namespace qv {
 namespace {
 
 const char* const kSoftware = "QvBrowse";
-// Failures are kept per program, as the specification asks.
+// Failures are kept per program: another program may read a file we cannot.
 const char* const kFailFolder = "fail/QvBrowse-5.1";
 
 QString FlavourFolder(TThumbnailFlavour f) {

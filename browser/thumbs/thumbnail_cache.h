@@ -33,7 +33,7 @@ class TThumbnailCache {
   static QString DefaultRoot();
   const QString& Root() const { return root_; }
 
-  // "file:///..." with the path's bytes percent-encoded as the specification asks.
+  // "file:///..." with the path's bytes percent-encoded, as file managers name it.
   static QString UriOf(const QString& absolutePath);
   // MD5 of the URI in hex, plus ".png".
   static QString FileNameFor(const QString& uri);
