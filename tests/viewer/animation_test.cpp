@@ -9,12 +9,13 @@
 #include <QStatusBar>
 
 #include "document_test_support.h"
+#include "image/formats/animation_frames.h"
 #include "image/view/pg_image.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/register_commands.h"
-#include "viewer/document/animation_frames.h"
 #include "viewer/document/animation_player.h"
 #include "viewer/document/edit_form.h"
+#include "viewer/edit/undo_history.h"
 #include "viewer/frame/frame_form.h"
 
 namespace qv {
@@ -73,26 +74,31 @@ TEST(AnimationFrames, FramesPlaysAndBudget) {
   for (const auto& c : cases) {
     QString path = Write(Gif({0, 1}, 7, c.loops), "two.gif");
     TAnimationFrames f = LoadAnimationFrames(path.toStdString());
-    ASSERT_EQ(f.Frames.size(), 2u) << c.loops;
+    ASSERT_EQ(f.Count(), 2u) << c.loops;
     EXPECT_EQ(f.DelaysMs, std::vector<int>({70, 70}));
     EXPECT_EQ(f.Plays, c.plays) << c.loops;
-    EXPECT_EQ(f.Frames[0].RGBA[0], 255);  // red
-    EXPECT_EQ(f.Frames[1].RGBA[2], 255);  // blue
+    EXPECT_EQ(f.Pictures[0]->GetPixelColor(1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(f.Pictures[1]->GetPixelColor(1, 0), RGB(0, 0, 255));
+    EXPECT_EQ(FramePicture(f, 1)->GetPixelColor(0, 0), RGB(0, 0, 255));
     EXPECT_FALSE(f.TooLarge);
   }
   QString two = Write(Gif({0, 1}, 7, 0), "budget.gif");
   TAnimationFrames small = LoadAnimationFrames(two.toStdString(), 8);
-  EXPECT_TRUE(small.Frames.empty());
+  EXPECT_TRUE(small.Pictures.empty());
   EXPECT_TRUE(small.TooLarge);
   // One frame does not animate; a cut file or no file is no animation, and no size problem.
   TAnimationFrames one = LoadAnimationFrames(Write(Gif({0}, 7, 0), "one.gif").toStdString());
-  EXPECT_TRUE(one.Frames.empty());
+  EXPECT_TRUE(one.Pictures.empty());
   EXPECT_FALSE(one.TooLarge);
   QByteArray cut = Gif({0, 1}, 7, 0);
   cut.chop(12);
   TAnimationFrames damaged = LoadAnimationFrames(Write(cut, "cut.gif").toStdString());
   EXPECT_FALSE(damaged.TooLarge);
-  EXPECT_TRUE(LoadAnimationFrames("/nonexistent/x.gif").Frames.empty());
+  EXPECT_TRUE(LoadAnimationFrames("/nonexistent/x.gif").Pictures.empty());
+  // A reader told to stop gives nothing.
+  std::atomic<bool> cancel{true};
+  EXPECT_TRUE(LoadAnimationFrames(two.toStdString(), kAnimationBudgetBytes, &cancel)
+                  .Pictures.empty());
 }
 
 class Player : public ::testing::Test {
@@ -167,6 +173,20 @@ TEST_F(Player, FirstEditStopsPlaybackOnTheFrameShown) {
   for (QLabel* l : frame->Status()->findChildren<QLabel*>())
     told = told || l->text().startsWith("Animation stopped: frame 2 of 2");
   EXPECT_TRUE(told);
+}
+
+TEST_F(Player, UndoAfterAnEditDuringPlaybackGoesBackToTheFrameEdited) {
+  TEditForm* d = Open(Write(Gif({0, 1}, 5, 0), "undo.gif"));
+  ASSERT_TRUE(ProcessUntil([&] { return Shown(d) == RGB(0, 0, 255); }));
+  auto copy = qvtest::Copy(*d->View().PixelGraphic());
+  copy->SetPixelColor(1, 0, RGB(0, 255, 0));
+  d->CommitImage(std::move(copy));
+  ASSERT_TRUE(ProcessUntil([&] { return d->History().CanUndo(); }));
+  ASSERT_TRUE(d->History().Undo());
+  ASSERT_TRUE(ProcessUntil([&] { return !d->Modified(); }));
+  // The blue frame as it was read, not the red first frame of the file.
+  EXPECT_EQ(Shown(d), RGB(0, 0, 255));
+  EXPECT_EQ(d->View().PixelGraphic()->GetPixelColor(1, 0), RGB(0, 0, 255));
 }
 
 TEST_F(Player, ClosingWhilePlayingStopsAndJoins) {

@@ -1,17 +1,13 @@
-// TAnimationPlayer: plays an animated GIF or WebP in its document window. The frames are
-// decoded on a worker thread once the still picture is shown; a timer then shows them with
-// their delays for the file's number of plays. Frames are shown, not edited: the first edit
-// (any change of the picture not made here) stops playback for good and the document keeps
-// the frame shown as a still image. The worker is joined before the window closes.
+// TAnimationPlayer: plays an animated GIF or WebP in its document window, once the still
+// picture is shown. Frames are shown, not edited: the first edit (or picture job) stops
+// playback for good, and the frame shown then becomes the document's picture as it was
+// loaded, so an Undo goes back to that frame and not to the first one. The reader is joined
+// before the window closes.
 #pragma once
 
 #include <QObject>
-#include <QTimer>
-#include <atomic>
-#include <memory>
-#include <thread>
 
-#include "viewer/document/animation_frames.h"
+#include "image/view/frame_player.h"
 
 namespace qv {
 
@@ -23,43 +19,35 @@ class TAnimationPlayer : public QObject {
  public:
   // Follows `document`'s loads from now on; a child of the document.
   explicit TAnimationPlayer(TEditForm& document);
-  ~TAnimationPlayer() override;
   // The player of a document, or null.
   static TAnimationPlayer* Of(TEditForm& document);
 
-  bool Animated() const { return !frames_.Frames.empty(); }
-  bool Playing() const { return timer_.isActive(); }
-  int FrameIndex() const { return index_; }
-  int FrameCount() const { return static_cast<int>(frames_.Frames.size()); }
+  bool Animated() const { return player_.Animated(); }
+  bool Playing() const { return player_.Playing(); }
+  int FrameIndex() const { return player_.FrameIndex(); }
+  int FrameCount() const { return player_.FrameCount(); }
 
-  void Play();
+  void Play() { player_.Play(); }
   // Stops on the frame shown, which becomes the document's picture (not an edit).
-  void Pause();
-  void PlayPause() { Playing() ? Pause() : Play(); }
-  void Step(int delta);
-  // Stops the timer and joins the decoder; the frames go.
-  void Shutdown();
+  void Pause() { player_.Pause(); }
+  void PlayPause() { player_.PlayPause(); }
+  void Step(int delta) { player_.Step(delta); }
+  // Stops playback and joins the reader; the frames go.
+  void Shutdown() { player_.Stop(); }
 
  signals:
   void StateChanged();
 
  private:
-  void StartDecode(const QString& fileName);
-  void Decoded(uint64_t generation, std::shared_ptr<TAnimationFrames> frames);
-  void Tick();
-  void Show(int index, bool asStill);
+  void Show(int index, bool still);
   void ShowFrameStatus();
+  void EditStarting();
   void PictureChanged();
-  void JoinWorker();
+  void StopForGood(bool tell);
 
   TEditForm& document_;
-  TAnimationFrames frames_;
-  QTimer timer_;
-  int index_ = 0;
-  int playsDone_ = 0;
+  TFramePlayer player_;
   bool showing_ = false;
-  uint64_t generation_ = 0;
-  std::thread worker_;
 };
 
 }  // namespace qv

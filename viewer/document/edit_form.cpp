@@ -152,13 +152,17 @@ void TEditForm::SizeToImage() {
 }
 
 void TEditForm::CommitImage(std::unique_ptr<TPixelGraphic> image) {
+  StartingEdit();
   undo_->WaitForReaders();
   view_->AdoptPixelGraphic(std::move(image));
   undo_->Record();
   FollowHistory();
 }
 
-void TEditForm::BeginImageEdit() { undo_->WaitForReaders(); }
+void TEditForm::BeginImageEdit() {
+  StartingEdit();
+  undo_->WaitForReaders();
+}
 
 void TEditForm::ImageEdited() {
   undo_->WaitForReaders();

@@ -45,6 +45,9 @@ class TEditForm : public QMdiSubWindow {
   // undo state and set Modified.
   // Replaces the picture with the result of an edit.
   void CommitImage(std::unique_ptr<TPixelGraphic> image);
+  // Tells the window an edit of the picture shown begins (a job takes its snapshot, or a
+  // result is about to replace it), so a player can hand over the frame on screen first.
+  void StartingEdit() { emit EditStarting(this); }
   // Call before changing the view's own image in place: the undo worker may still be reading
   // the picture of the last edit.
   void BeginImageEdit();
@@ -86,6 +89,7 @@ class TEditForm : public QMdiSubWindow {
  signals:
   void Activated(TEditForm* form);
   void ImageChanged(TEditForm* form);
+  void EditStarting(TEditForm* form);
   void LoadFinished(TEditForm* form, bool ok);
   void WindowClosed(TEditForm* form);
   // Undo or Redo became possible or impossible.

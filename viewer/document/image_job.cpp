@@ -21,6 +21,7 @@ TImageJobRunner::~TImageJobRunner() {
 bool TImageJobRunner::Start(const QString& what, TImageJob job, TImageJobDone done,
                             std::unique_ptr<TPixelGraphic> source) {
   if (worker_) return false;
+  document_.StartingEdit();
   snapshot_ = source ? std::move(source) : document_.View().PixelGraphicCopy();
   if (!snapshot_) return false;
   done_ = std::move(done);
