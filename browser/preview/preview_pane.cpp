@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "browser/preview/zoom_steps.h"
+#include "image/core/pixel_graphic.h"
 #include "image/view/pg_image.h"
 
 namespace qv {
@@ -26,6 +27,15 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QDockWidget(QStringLiteral("Image"
   resizeTimer_.setInterval(150);
   connect(&resizeTimer_, &QTimer::timeout, this, &TPreviewPane::RequestBetterDecodeIfNeeded);
   connect(&loader_, &TPreviewDecoder::Loaded, this, &TPreviewPane::Loaded);
+  // Frames replace the picture but not its zoom or place; a new selection stops them first.
+  player_.OnFrame = [this](int index, bool) {
+    image_->AdoptPixelGraphic(FramePicture(player_.Frames(), index));
+    if (denominator_ != 1) {  // a reduced still (WebP) gives way to frames of full size
+      denominator_ = 1;
+      ApplyZoom();
+    }
+  };
+  player_.AcceptFrames = [this] { return !shownFile_.isEmpty() && shownFile_ == wantedFile_; };
 }
 
 bool TPreviewPane::HasImage() const {
@@ -43,6 +53,8 @@ TPreviewJob TPreviewPane::RequestFor(const QString& path) const {
 
 void TPreviewPane::ShowFile(const QString& path) {
   wantedFile_ = path;
+  player_.Stop();
+  playWhenShown_ = false;
   if (path.isEmpty()) {
     loader_.Cancel();
     image_->AdoptPixelGraphic(nullptr);
@@ -82,6 +94,7 @@ void TPreviewPane::Loaded(const TPreviewPicture& result) {
           .arg(QString::fromStdString(info.Colors), QString::fromStdString(result.info.FormatName));
   ApplyZoom();
   emit Shown(shownFile_, dimensions_);
+  player_.Load(shownFile_);
 }
 
 void TPreviewPane::ApplyZoom() {
@@ -135,6 +148,14 @@ std::unique_ptr<TPixelGraphic> TPreviewPane::PictureCopy() {
 
 bool TPreviewPane::eventFilter(QObject* watched, QEvent* e) {
   if (watched == image_ && e->type() == QEvent::Resize && fit_) resizeTimer_.start();
+  // No frames are drawn for nobody: a hidden pane pauses and takes up where it was.
+  if (watched == image_ && e->type() == QEvent::Hide && player_.Playing()) {
+    playWhenShown_ = true;
+    player_.Pause();
+  } else if (watched == image_ && e->type() == QEvent::Show && playWhenShown_) {
+    playWhenShown_ = false;
+    player_.Play();
+  }
   return QDockWidget::eventFilter(watched, e);
 }
 

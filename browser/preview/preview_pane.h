@@ -1,6 +1,7 @@
 // TPreviewPane: the dockable tool window "Image" with the preview view `Image1`. It shows the
 // selected file decoded on a worker at the size it is shown, walks the zoom steps, fits the
-// picture to the pane or tiles it, and reports the dimensions text of the file it shows.
+// picture to the pane or tiles it, and reports the dimensions text of the file it shows. An
+// animated GIF or WebP plays once its still picture is shown, while the pane is visible.
 #pragma once
 
 #include <QDockWidget>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "browser/preview/preview_decoder.h"
+#include "image/view/frame_player.h"
 
 class QMenu;
 
@@ -24,6 +26,7 @@ class TPreviewPane : public QDockWidget {
 
   TPGImage& Image1() { return *image_; }
   TPreviewDecoder& Loader() { return loader_; }
+  TFramePlayer& Player() { return player_; }
 
   // Shows the file (after the debounce); an empty path clears the preview.
   void ShowFile(const QString& path);
@@ -64,6 +67,8 @@ class TPreviewPane : public QDockWidget {
 
   TPGImage* image_;
   TPreviewDecoder loader_;
+  TFramePlayer player_;
+  bool playWhenShown_ = false;  // hidden while playing: goes on when the pane shows again
   QString wantedFile_;  // asked for, maybe not shown yet
   QString shownFile_;
   QString currentImage_;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "animated_gif.h"
 #include "browser/preview/preview_pane.h"
 #include "browser_test_env.h"
 #include "image/core/pixel_graphic.h"
@@ -112,6 +113,42 @@ TEST_F(PreviewTest, BrokenFileAndFifoLeaveThePreviewEmpty) {
   pane.ShowFile(fifo);
   ASSERT_TRUE(qvtest::WaitFor([&] { return shownEmpty == 2; }, 5000));
   EXPECT_FALSE(pane.HasImage());
+}
+
+// An animated GIF plays in the pane, keeps its zoom, pauses while the pane is hidden, and a
+// new selection stops it before its frames can cover the new picture.
+TEST_F(PreviewTest, AnimatedGifPlaysUntilAnotherFileIsSelected) {
+  const QString gif = folder + "/two.gif";
+  qvtest::WriteFileBytes(QFile::encodeName(gif).toStdString(), [] {
+    std::string b = qvtest::AnimatedGif({0, 1}, 3, 0);
+    return std::vector<uint8_t>(b.begin(), b.end());
+  }());
+  qv::TPreviewPane pane;
+  pane.resize(300, 200);
+  pane.show();
+  pane.ZoomPercent(400);
+  pane.ShowFile(gif);
+  auto colour = [&] {
+    qv::TPixelGraphic* g = pane.Image1().CurrentPixelGraphic();
+    return g ? g->GetPixelColor(0, 0) : qv::TRGB(1);
+  };
+  ASSERT_TRUE(qvtest::WaitFor([&] { return pane.Player().Playing(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return colour() == qv::RGB(0, 0, 255); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return colour() == qv::RGB(255, 0, 0); }));
+  EXPECT_EQ(pane.Image1().ZoomFactor(), 4.0);
+  EXPECT_EQ(pane.DimensionsText().left(4), QStringLiteral("2x1x"));
+  pane.hide();
+  EXPECT_FALSE(pane.Player().Playing());
+  pane.show();
+  EXPECT_TRUE(pane.Player().Playing());
+
+  const QString still = Jpeg(folder + "/still.jpg", 40, 30);
+  pane.ShowFile(still);
+  EXPECT_FALSE(pane.Player().Animated());
+  ASSERT_TRUE(qvtest::WaitFor([&] { return pane.ShownFile() == still; }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(pane.Image1().CurrentPixelGraphic()->Width(), 40);
+  EXPECT_FALSE(pane.Player().Animated());
 }
 
 }  // namespace

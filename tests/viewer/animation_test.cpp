@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "animated_gif.h"
 #include "document_test_support.h"
 #include "image/formats/animation_frames.h"
 #include "image/view/pg_image.h"
@@ -23,34 +24,8 @@ namespace {
 
 using qvtest::ProcessUntil;
 
-// A 2 x 1 GIF with one frame per entry of `colours` (0 red, 1 blue), each with `delay`
-// hundredths; a looping block with `loops` unless it is negative.
 QByteArray Gif(const std::vector<int>& colours, int delay, int loops) {
-  QByteArray b("GIF89a");
-  b += QByteArray("\x02\x00\x01\x00\x80\x00\x00", 7);  // 2 x 1, global table of 2
-  b += QByteArray("\xff\x00\x00\x00\x00\xff", 6);      // red, blue
-  if (loops >= 0) {
-    b += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
-    b += char(loops & 255);
-    b += char(loops >> 8);
-    b += char(0);
-  }
-  for (int c : colours) {
-    b += QByteArray("\x21\xf9\x04\x00", 4);
-    b += char(delay & 255);
-    b += char(delay >> 8);
-    b += QByteArray("\x00\x00", 2);
-    b += QByteArray("\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00", 10);
-    // Code size 2: clear (4), the pixel twice, end (5), three bits each.
-    const int bits = 4 | (c << 3) | (c << 6) | (5 << 9);
-    b += char(2);
-    b += char(2);
-    b += char(bits & 255);
-    b += char(bits >> 8);
-    b += char(0);
-  }
-  b += char(0x3b);
-  return b;
+  return QByteArray::fromStdString(qvtest::AnimatedGif(colours, delay, loops));
 }
 
 QString Write(const QByteArray& data, const char* name) {
