@@ -63,6 +63,10 @@ void TAllScrFrm::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  if (OnKey && OnKey(e->key())) {
+    e->accept();
+    return;
+  }
   e->ignore();
 }
 

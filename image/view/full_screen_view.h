@@ -5,6 +5,7 @@
 // preview does not close it again at once.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -28,6 +29,9 @@ class TAllScrFrm : public QDialog {
   void SetCentered(bool centered);
   // Shows the window over the whole screen and runs it modally; the result is the dialog's.
   int ShowModal();
+  // Offered every key press that does not close the window (a program may step to another
+  // picture on Page Down, say); true when it was used.
+  std::function<bool(int key)> OnKey;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -6,14 +6,18 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include "document_test_support.h"
+#include "image/view/full_screen_view.h"
 #include "image/view/pg_image.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/register_commands.h"
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/frame_form.h"
 #include "viewer/navigate/folder_steps.h"
+#include "viewer/navigate/full_screen_steps.h"
 #include "viewer/navigate/preloader.h"
 
 namespace qv {
@@ -164,6 +168,36 @@ TEST_F(FolderNavigation, NeighboursAreDecodedAheadAndAStepShowsOneAtOnce) {
   ASSERT_TRUE(ProcessUntil(
       [&] { return preloader->Ready(dir + "/p1.bmp") && preloader->Ready(dir + "/p10.bmp"); }));
   EXPECT_EQ(preloader->BytesHeld(), uint64_t(8 * 6 * 3 + 10 * 6 * 3) + 6 * 2 /* row padding */);
+}
+
+// Page Down, End and Backspace in the full-screen preview walk the folder there; Escape leaves
+// and the document shows the picture the person stopped on, without a new window.
+TEST_F(FolderNavigation, FullScreenStepsThroughTheFolderAndTheDocumentFollows) {
+  TEditForm* d = Open("p1.bmp");
+  std::vector<int> widths;
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<TAllScrFrm*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    auto press = [w](int key) {
+      QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+      QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+      QApplication::sendEvent(w, &down);
+      QApplication::sendEvent(w, &up);
+    };
+    for (auto [key, width] : {std::pair{int(Qt::Key_PageDown), 9}, {int(Qt::Key_End), 10},
+                              {int(Qt::Key_Backspace), 9}}) {
+      press(key);
+      EXPECT_TRUE(ProcessUntil([&] { return w->Image1().GraphicWidth() == width; })) << key;
+      widths.push_back(w->Image1().GraphicWidth());
+    }
+    press(Qt::Key_Escape);
+  });
+  ShowFullScreenOfFolder(*frame, *d);
+  EXPECT_EQ(widths, std::vector<int>({9, 10, 9}));
+  EXPECT_EQ(d->FileName(), dir + "/p2.bmp");
+  EXPECT_EQ(d->View().GraphicWidth(), 9);
+  EXPECT_FALSE(d->Modified());
+  EXPECT_EQ(frame->Documents().size(), 1);
 }
 
 TEST(Preloader, BudgetAndChangedFilesAreRespected) {

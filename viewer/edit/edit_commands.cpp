@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "image/core/pixel_graphic.h"
-#include "image/view/full_screen_view.h"
 #include "image/view/pg_image.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/register_commands.h"
@@ -17,6 +16,7 @@
 #include "viewer/edit/selection_commands.h"
 #include "viewer/edit/undo_history.h"
 #include "viewer/frame/frame_form.h"
+#include "viewer/navigate/full_screen_steps.h"
 
 namespace qv {
 
@@ -61,12 +61,9 @@ std::function<void(TEditForm&)> ThenUpdate(TCommands& c, std::function<void(TEdi
 
 }  // namespace
 
-void ShowFullScreen(TEditForm& d) {
-  std::unique_ptr<TPixelGraphic> copy;
+void ShowFullScreen(TFrameForm& frame, TEditForm& d) {
   try {
-    copy = d.View().PixelGraphicCopy();
-    if (!copy) return;
-    ShowFullScreenPreview(d.window(), std::move(copy));
+    ShowFullScreenOfFolder(frame, d);
   } catch (const std::exception& e) {
     QMessageBox::warning(d.window(), QObject::tr("Error"), QString::fromStdString(e.what()));
   }
@@ -111,7 +108,8 @@ void RegisterEditCommands(TFrameForm& frame) {
                  });
   c.BindDocument("EmptyClipboard", [](TEditForm&) { EmptyClipboard(); });
 
-  c.BindDocument("FullScreen", ShowFullScreen, Ready);
+  c.BindDocument(
+      "FullScreen", [&frame](TEditForm& d) { ShowFullScreen(frame, d); }, Ready);
 
   c.BindDocument("SelSave", SaveSelectionToDisk, HasSelection);
   c.BindDocument("SelLoad", ThenUpdate(c, LoadSelectionFromDisk), Ready);

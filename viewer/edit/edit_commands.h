@@ -9,7 +9,8 @@ class TEditForm;
 class TFrameForm;
 
 // View > Full Screen Preview: a copy of the whole picture, pixel for pixel on black, until a
-// click or Enter, Escape or Space; the document is not touched.
-void ShowFullScreen(TEditForm& document);
+// click or Enter, Escape or Space. The document is not touched unless the person stepped to
+// another picture of its folder there (viewer/navigate/full_screen_steps.h).
+void ShowFullScreen(TFrameForm& frame, TEditForm& document);
 
 }  // namespace qv

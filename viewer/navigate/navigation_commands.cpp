@@ -11,6 +11,7 @@
 #include "viewer/document/edit_form.h"
 #include "viewer/frame/frame_form.h"
 #include "viewer/navigate/folder_steps.h"
+#include "viewer/navigate/navigation.h"
 #include "viewer/navigate/preloader.h"
 
 namespace qv {
@@ -39,21 +40,27 @@ void Step(TFrameForm& frame, TEditForm& d, TFolderStep step) {
                                    : Tr("This is the first image in the folder"));
     return;
   }
-  if (d.Modified()) {
-    frame.OpenFiles({target});
-    return;
-  }
-  d.setProperty(kPendingFile, target);
-  if (auto* preloader = frame.findChild<TPreloader*>(QStringLiteral("qvPreloader"))) {
-    if (std::unique_ptr<TPixelGraphic> picture = preloader->Take(target)) {
-      d.ShowDecoded(target, std::move(picture));
-      return;
-    }
-  }
-  d.Open(target);
+  std::unique_ptr<TPixelGraphic> picture;
+  if (auto* preloader = frame.findChild<TPreloader*>(QStringLiteral("qvPreloader")))
+    picture = preloader->Take(target);
+  ShowPictureInDocument(frame, d, target, std::move(picture));
 }
 
 }  // namespace
+
+void ShowPictureInDocument(TFrameForm& frame, TEditForm& d, const QString& file,
+                           std::unique_ptr<TPixelGraphic> picture) {
+  TEditForm* into = &d;
+  if (d.Modified()) {
+    into = frame.NewChild();
+    if (!into) return;
+  }
+  into->setProperty(kPendingFile, file);
+  if (picture)
+    into->ShowDecoded(file, std::move(picture));
+  else
+    into->Open(file);
+}
 
 void RegisterNavigationCommands(TFrameForm& frame) {
   TCommands& c = frame.Commands();

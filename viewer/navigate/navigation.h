@@ -1,0 +1,19 @@
+// Showing another picture of the folder in a document: the one rule every way of stepping
+// keeps, so no change is ever lost to a key press.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace qv {
+
+class TEditForm;
+class TFrameForm;
+class TPixelGraphic;
+
+// Shows `file` in `document` when it is unmodified, else in a new window beside it. `picture`
+// is the file already decoded, or null to decode it now (on a worker).
+void ShowPictureInDocument(TFrameForm& frame, TEditForm& document, const QString& file,
+                           std::unique_ptr<TPixelGraphic> picture);
+
+}  // namespace qv
