@@ -31,53 +31,13 @@
 #include "viewer/document/print_commands.h"
 #include "viewer/document/save_commands.h"
 #include "viewer/frame/frame_form.h"
+#include "viewer_bench_support.h"
 
 namespace {
 
-QTemporaryDir& Scratch() {
-  static QTemporaryDir* dir = new QTemporaryDir;
-  return *dir;
-}
-
-// An offscreen application with private settings folders, made once.
-QApplication& App() {
-  static QApplication* app = [] {
-    QString root = Scratch().path();
-    for (const char* name : {"config", "data", "runtime"}) QDir(root).mkpath(name);
-    QFile::setPermissions(root + "/runtime",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit().constData(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit().constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit().constData(), 1);
-    static int argc = 1;
-    static char name[] = "viewer_document_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-std::unique_ptr<qv::TPixelGraphic> Photo() {
-  auto made = std::make_unique<qv::TPixelGraphic>();
-  made->SetSize(6000, 4000, 3);
-  uint32_t s = 7;
-  for (int y = 0; y < 4000; ++y) {
-    uint8_t* row = made->ScanLine(y);
-    for (int x = 0; x < 6000; ++x) {
-      s = s * 1664525u + 1013904223u;
-      int grain = static_cast<int>(s >> 29) - 4;
-      double u = x / 600.0, v = y / 500.0;
-      row[3 * x + 2] =
-          static_cast<uint8_t>(std::clamp(int(128 + 100 * std::sin(u + 0.7 * v)) + grain, 0, 255));
-      row[3 * x + 1] = static_cast<uint8_t>(
-          std::clamp(int(128 + 90 * std::sin(1.3 * v - 0.4 * u + 1)) + grain, 0, 255));
-      row[3 * x] = static_cast<uint8_t>(
-          std::clamp(int(128 + 110 * std::cos(0.8 * u * v / 3 + v)) + grain, 0, 255));
-    }
-  }
-  return made;
-}
+using qvbench::App;
+using qvbench::Photo;
+using qvbench::Scratch;
 
 // The photo as a JPEG file, for the decode rows.
 const std::string& PhotoJpeg() {

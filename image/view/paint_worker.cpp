@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include <QRunnable>
+#include <QThreadPool>
+
 #include "image/core/optimize_palette.h"
 #include "image/formats/shrink_on_load.h"
 
@@ -15,28 +18,40 @@ TFileStamp StampOf(const std::string& fileName) {
   return {int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec, st.st_size};
 }
 
-std::shared_future<TReducedPicture> PrefetchReduced(const std::string& fileName, int index,
-                                                    int width, int height, TStretchMode mode) {
-  return std::async(std::launch::async, [fileName, index, width, height, mode] {
-           TReducedPicture picture;
-           picture.Mode = mode;
-           try {
-             auto decoded = std::make_shared<TPixelGraphic>();
-             decoded->ReadWarningAction = pgwaIgnore;
-             LoadFromFileAtLeast(*decoded, fileName, width, height, index);
-             // Stretched here too, so that nothing is left to do once the full image is in.
-             auto fitted = std::make_shared<TPixelGraphic>();
-             fitted->StretchMode = mode;
-             fitted->SetSize(width, height, 3);
-             fitted->StretchFrom(*decoded);
-             picture.Decoded = std::move(decoded);
-             picture.Fitted = std::move(fitted);
-           } catch (...) {
-             picture = TReducedPicture{};
-           }
-           return picture;
-         })
-      .share();
+TReducedPicture DecodeReduced(const std::string& fileName, int index, int width, int height,
+                              TStretchMode mode) {
+  TReducedPicture picture;
+  picture.Mode = mode;
+  try {
+    auto decoded = std::make_shared<TPixelGraphic>();
+    decoded->ReadWarningAction = pgwaIgnore;
+    LoadFromFileAtLeast(*decoded, fileName, width, height, index);
+    // Stretched here too, so that nothing is left to do once the full image is in.
+    auto fitted = std::make_shared<TPixelGraphic>();
+    fitted->StretchMode = mode;
+    fitted->SetSize(width, height, 3);
+    fitted->StretchFrom(*decoded);
+    picture.Decoded = std::move(decoded);
+    picture.Fitted = std::move(fitted);
+  } catch (...) {
+    picture = TReducedPicture{};
+  }
+  return picture;
+}
+
+std::shared_future<TReducedPicture> OnWorker(std::function<TReducedPicture()> make) {
+  auto promise = std::make_shared<std::promise<TReducedPicture>>();
+  std::shared_future<TReducedPicture> future = promise->get_future().share();
+  QThreadPool::globalInstance()->start(QRunnable::create([promise, make = std::move(make)] {
+    TReducedPicture picture;
+    try {
+      picture = make();
+    } catch (...) {
+      picture = TReducedPicture{};
+    }
+    promise->set_value(std::move(picture));
+  }));
+  return future;
 }
 
 TCreatePaintPGThread::~TCreatePaintPGThread() { Cancel(); }
@@ -105,21 +120,24 @@ bool IsReducedFrom(const TPixelGraphic& reduced, const TPixelGraphic& s) {
 }
 
 // A decode of the source file no smaller than the target, when it matches the shown image.
+bool UsableReduction(const TPixelGraphic* d, const TPixelGraphic& target, const TPixelGraphic& s) {
+  return d && d->Width() >= target.Width() && d->Height() >= target.Height() &&
+         IsReducedFrom(*d, s);
+}
+
 TReducedPicture ReducedDecode(const TPaintJob& job, const TPixelGraphic& target) {
   if (StampOf(job.SourceFile) != job.SourceStamp) return {};  // changed since it was read
   TReducedPicture picture;
-  if (job.Prefetched.valid()) {
-    picture = job.Prefetched.get();
-  } else {
+  if (job.Prefetched.valid()) picture = job.Prefetched.get();
+  // Made for a smaller view, or not made: decoded here at the size wanted now.
+  if (!UsableReduction(picture.Decoded.get(), target, *job.Source)) {
+    picture = TReducedPicture{};
     picture.Decoded = std::make_shared<TPixelGraphic>();
     picture.Decoded->ReadWarningAction = pgwaIgnore;
     LoadFromFileAtLeast(*picture.Decoded, job.SourceFile, target.Width(), target.Height(),
                         job.SourceIndex);
+    if (!UsableReduction(picture.Decoded.get(), target, *job.Source)) return {};
   }
-  const TPixelGraphic* d = picture.Decoded.get();
-  bool usable = d && d->Width() >= target.Width() && d->Height() >= target.Height() &&
-                IsReducedFrom(*d, *job.Source);
-  if (!usable) return {};
   const TPixelGraphic* f = picture.Fitted.get();
   if (!f || f->Width() != target.Width() || f->Height() != target.Height() ||
       picture.Mode != target.StretchMode)

@@ -29,10 +29,13 @@ struct TReducedPicture {
   TStretchMode Mode = smFast;             // how Fitted was stretched
 };
 
-// Starts decoding `fileName` at a reduced scale no smaller than width x height on another
-// thread, and stretching it to exactly that size; Decoded is null when the file cannot be read.
-std::shared_future<TReducedPicture> PrefetchReduced(const std::string& fileName, int index,
-                                                    int width, int height, TStretchMode mode);
+// Decodes `fileName` at a reduced scale no smaller than width x height and stretches it to
+// exactly that size; Decoded is null when the file cannot be read.
+TReducedPicture DecodeReduced(const std::string& fileName, int index, int width, int height,
+                              TStretchMode mode);
+// Runs `make` on the shared worker pool. Unlike std::async, dropping the future never waits
+// for the work, so a picture no longer wanted costs the GUI thread nothing.
+std::shared_future<TReducedPicture> OnWorker(std::function<TReducedPicture()> make);
 
 struct TPaintJob {
   TPixelGraphic* Source = nullptr;  // the shown image, not owned; untouched while the job runs

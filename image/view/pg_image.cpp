@@ -117,10 +117,13 @@ void TPGImage::AdoptPixelGraphic(std::unique_ptr<TPixelGraphic> image) {
 }
 
 void TPGImage::AdoptLoadedPixelGraphic(std::unique_ptr<TPixelGraphic> image,
-                                       const std::string& fileName, int index) {
+                                       const std::string& fileName, int index,
+                                       std::shared_future<TReducedPicture> fitted) {
   ReplaceImage(std::move(image));
   fileName_ = fileName;
   if (!image_) return;
+  // The display copy is made at the next paint, which finds this.
+  prefetch_ = std::move(fitted);
   // Unchanged since it was read: the display copy may use a reduced decode of the file.
   sourceFile_ = fileName;
   sourceIndex_ = index;
@@ -194,20 +197,28 @@ void TPGImage::SetFileName(const std::string& fileName) {
 // A fitted, smoothly stretched view of a large JPEG shows a reduced decode: it is started here,
 // on another core, while the full image decodes.
 void TPGImage::StartPrefetch(const std::string& fileName, int index) {
-  if (stretchMode_ == smFast || !useThread_ || displayDepth_ <= 8) return;
-  TFileInfo info;
-  if (!GetFileInfo(fileName, index, info) || info.FormatName.rfind("JPEG", 0) != 0) return;
+  prefetch_ = FittedCopyOf(fileName, index);
+}
+
+std::shared_future<TReducedPicture> TPGImage::FittedCopyOf(const std::string& fileName,
+                                                           int index) const {
+  if (stretchMode_ == smFast || !useThread_ || displayDepth_ <= 8) return {};
   TLayoutInput in;
-  in.PW = info.Info.Width;
-  in.PH = std::abs(info.Info.Height);
   in.AW = AvailableWidth();
   in.AH = AvailableHeight();
   in.SBW = in.SBH = ScrollBarExtent();
   in.Stretch = stretch_;
   in.ZoomFactor = zoomFactor_;
-  TLayout l = ComputeLayout(in);
-  if (2 * l.DW > in.PW || 2 * l.DH > in.PH) return;
-  prefetch_ = PrefetchReduced(fileName, index, l.DW, l.DH, stretchMode_);
+  const TStretchMode mode = stretchMode_;
+  return OnWorker([fileName, index, in, mode]() mutable -> TReducedPicture {
+    TFileInfo info;
+    if (!GetFileInfo(fileName, index, info) || info.FormatName.rfind("JPEG", 0) != 0) return {};
+    in.PW = info.Info.Width;
+    in.PH = std::abs(info.Info.Height);
+    TLayout l = ComputeLayout(in);
+    if (2 * l.DW > in.PW || 2 * l.DH > in.PH) return {};
+    return DecodeReduced(fileName, index, l.DW, l.DH, mode);
+  });
 }
 
 // ---- relayout ----

@@ -67,8 +67,15 @@ class TPGImage : public QAbstractScrollArea {
   // Shows `image` itself; the view owns it from now on.
   void AdoptPixelGraphic(std::unique_ptr<TPixelGraphic> image);
   // Shows an image decoded elsewhere (a worker) from `fileName`, as LoadFromFile would.
+  // `fitted`, from FittedCopyOf for the same file, lets the first paint use it at once.
   void AdoptLoadedPixelGraphic(std::unique_ptr<TPixelGraphic> image, const std::string& fileName,
-                               int index = 0);
+                               int index = 0, std::shared_future<TReducedPicture> fitted = {});
+  // Starts, on the worker pool, the reduced decode of `fileName` stretched to the size this
+  // view at its present size and zoom would show it. It serves only where a fitted view uses
+  // one (a JPEG shown at half its size or less, a smooth stretch, true colour); otherwise it
+  // comes back empty and the display copy is made as usual.
+  std::shared_future<TReducedPicture> FittedCopyOf(const std::string& fileName,
+                                                   int index = 0) const;
   std::unique_ptr<TPixelGraphic> PixelGraphicCopy();
   TPixelGraphic* CurrentPixelGraphic() const { return image_.get(); }
   TPixelGraphic* PaintPixelGraphic() const { return paintImage_.get(); }

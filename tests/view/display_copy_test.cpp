@@ -235,3 +235,49 @@ TEST_F(DisplayCopyTest, ThreadedOpenUsesTheReducedDecodeStartedDuringTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display copy made ahead for the view's size (a picture decoded ahead of a step through a
+// folder) is painted as it is; one made for another size gives way to a copy of the right
+// size; a file that is not a JPEG gets none.
+TEST_F(DisplayCopyTest, FittedCopyMadeAheadIsPaintedAsItIs) {
+  std::string dir = qvtest::TempDir(), file = dir + "/photo.jpg";
+  auto photo = qvtest::Gradient(900, 600);
+  photo->SaveToFile(file);
+  view->SetStretchMode(smMedium);
+  view->SetStretch(sAlwaysKAR);
+  auto ahead = view->FittedCopyOf(file);
+  ASSERT_TRUE(ahead.valid());
+  const TReducedPicture& made = ahead.get();
+  ASSERT_NE(made.Fitted, nullptr);
+  // Marked, so the paint shows whether it came from here or was made again.
+  made.Fitted->BackgroundPixel = RGB(0, 255, 0);
+  made.Fitted->Clear();
+  auto full = std::make_unique<TPixelGraphic>();
+  full->LoadFromFile(file);
+  view->AdoptLoadedPixelGraphic(std::move(full), file, 0, ahead);
+  qvtest::Grab(*view);
+  ASSERT_TRUE(WaitFor([&] { return view->PaintPixelGraphic() != nullptr; }));
+  EXPECT_EQ(view->PaintPixelGraphic()->Width(), view->PicBox().Width());
+  EXPECT_EQ(view->PaintPixelGraphic()->GetPixel(7, 7), RGB(0, 255, 0));
+
+  TPGImage wider;
+  wider.SetBorderStyle(bsNone);
+  wider.resize(420, 300);
+  wider.SetDisplayDepth(32);
+  wider.SetStretchMode(smMedium);
+  wider.SetStretch(sAlwaysKAR);
+  auto again = std::make_unique<TPixelGraphic>();
+  again->LoadFromFile(file);
+  wider.AdoptLoadedPixelGraphic(std::move(again), file, 0, ahead);
+  qvtest::Grab(wider);
+  ASSERT_TRUE(WaitFor([&] { return wider.PaintPixelGraphic() != nullptr; }));
+  EXPECT_EQ(wider.PaintPixelGraphic()->Width(), wider.PicBox().Width());
+  EXPECT_NE(wider.PaintPixelGraphic()->GetPixel(7, 7), RGB(0, 255, 0));
+
+  photo->SaveToFile(dir + "/photo.bmp");
+  EXPECT_EQ(view->FittedCopyOf(dir + "/photo.bmp").get().Decoded, nullptr);
+}
+
+}  // namespace

@@ -95,6 +95,8 @@ bool TEditForm::Open(const QString& fileName) {
   if (!info.exists() || !info.isFile()) return false;
   QString path = info.absoluteFilePath();
   if (load_) load_->Cancel();
+  // A fitted view shows a reduced decode: made on another core while the whole one decodes.
+  loadFitted_ = view_->FittedCopyOf(path.toStdString());
   frame_.SetStatusText(0, tr("Loading... Please Wait"));
   load_ = std::make_unique<TImageLoad>(
       this, path.toStdString(), [this](int percent) {
@@ -106,8 +108,10 @@ bool TEditForm::Open(const QString& fileName) {
   return true;
 }
 
-void TEditForm::ShowDecoded(const QString& fileName, std::unique_ptr<TPixelGraphic> image) {
+void TEditForm::ShowDecoded(const QString& fileName, std::unique_ptr<TPixelGraphic> image,
+                            std::shared_future<TReducedPicture> fitted) {
   if (load_) load_->Cancel();
+  loadFitted_ = std::move(fitted);
   TLoadResult r;
   r.Image = std::move(image);
   LoadDone(QFileInfo(fileName).absoluteFilePath(), r);
@@ -119,13 +123,16 @@ void TEditForm::LoadDone(const QString& fileName, TLoadResult& r) {
   frame_.SetStatusText(0, QString());
   if (r.Canceled) return;
   if (!r.Image) {
+    loadFitted_ = {};
     QMessageBox::warning(this, tr("Error"), QString::fromStdString(r.Error));
     emit LoadFinished(this, false);
     return;
   }
   fileName_ = fileName;
   undo_->WaitForReaders();
-  view_->AdoptLoadedPixelGraphic(std::move(r.Image), fileName.toStdString());
+  view_->AdoptLoadedPixelGraphic(std::move(r.Image), fileName.toStdString(), 0,
+                                 std::move(loadFitted_));
+  loadFitted_ = {};
   undo_->Reset(!modified_);
   SetDocCaption(fileName);
   SizeToImage();

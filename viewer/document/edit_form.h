@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <future>
 #include <memory>
 #include <optional>
+
+#include "image/view/paint_worker.h"
 
 #include "viewer/frame/frame_services.h"
 
@@ -35,8 +38,10 @@ class TEditForm : public QMdiSubWindow {
   // empty window under its "Untitled" caption. Gives false for a missing file.
   bool Open(const QString& fileName);
   bool Loading() const { return load_ != nullptr; }
-  // Shows `image`, decoded from `fileName` ahead of time, exactly as Open would once done.
-  void ShowDecoded(const QString& fileName, std::unique_ptr<TPixelGraphic> image);
+  // Shows `image`, decoded from `fileName` ahead of time, exactly as Open would once done;
+  // `fitted` is its display copy made ahead (TPGImage::FittedCopyOf), when there is one.
+  void ShowDecoded(const QString& fileName, std::unique_ptr<TPixelGraphic> image,
+                   std::shared_future<TReducedPicture> fitted = {});
   // Shows an image made by the program (capture, paste, scan, duplicate).
   void AdoptImage(std::unique_ptr<TPixelGraphic> image);
   bool HasImage() const;
@@ -125,6 +130,7 @@ class TEditForm : public QMdiSubWindow {
   bool closeAsked_ = false;
   bool closed_ = false;
   std::unique_ptr<TImageLoad> load_;
+  std::shared_future<TReducedPicture> loadFitted_;  // the display copy made beside the load
   class TImageJobRunner* jobs_ = nullptr;
   std::unique_ptr<TUndoHistory> undo_;
 };

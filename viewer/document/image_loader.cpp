@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThreadPool>
+#include <chrono>
 #include <exception>
 
 #include "image/core/pixel_graphic.h"
@@ -29,10 +30,16 @@ TImageLoad::TImageLoad(QObject* context, const std::string& fileName, Progress p
     // No message box can open on a worker: reader warnings are not questions here.
     image->ReadWarningAction = pgwaIgnore;
     int lastPercent = -1;
+    // A bar a person can follow moves 25 times a second at most; a post for each percent
+    // would keep the GUI thread painting it while the decode needs the cores.
+    auto lastPost = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     image->OnProgress = [&](TPixelGraphic*, int32_t step, int32_t max, bool& abort) {
       if (cancel->load()) abort = true;
       int percent = max > 0 ? static_cast<int>(int64_t(step) * 100 / max) : 0;
       if (percent == lastPercent || !progress) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastPost < std::chrono::milliseconds(40)) return;
+      lastPost = now;
       lastPercent = percent;
       Post(ctx, [ctx, progress, percent] {
         if (ctx) progress(percent);

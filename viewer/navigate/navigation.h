@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <future>
 #include <memory>
+
+#include "image/view/paint_worker.h"
 
 namespace qv {
 
@@ -12,8 +15,10 @@ class TFrameForm;
 class TPixelGraphic;
 
 // Shows `file` in `document` when it is unmodified, else in a new window beside it. `picture`
-// is the file already decoded, or null to decode it now (on a worker).
+// is the file already decoded, or null to decode it now (on a worker); `fitted` its display
+// copy made ahead, when there is one.
 void ShowPictureInDocument(TFrameForm& frame, TEditForm& document, const QString& file,
-                           std::unique_ptr<TPixelGraphic> picture);
+                           std::unique_ptr<TPixelGraphic> picture,
+                           std::shared_future<TReducedPicture> fitted = {});
 
 }  // namespace qv

@@ -41,15 +41,17 @@ void Step(TFrameForm& frame, TEditForm& d, TFolderStep step) {
     return;
   }
   std::unique_ptr<TPixelGraphic> picture;
+  std::shared_future<TReducedPicture> fitted;
   if (auto* preloader = frame.findChild<TPreloader*>(QStringLiteral("qvPreloader")))
-    picture = preloader->Take(target);
-  ShowPictureInDocument(frame, d, target, std::move(picture));
+    picture = preloader->Take(target, &fitted);
+  ShowPictureInDocument(frame, d, target, std::move(picture), std::move(fitted));
 }
 
 }  // namespace
 
 void ShowPictureInDocument(TFrameForm& frame, TEditForm& d, const QString& file,
-                           std::unique_ptr<TPixelGraphic> picture) {
+                           std::unique_ptr<TPixelGraphic> picture,
+                           std::shared_future<TReducedPicture> fitted) {
   TEditForm* into = &d;
   if (d.Modified()) {
     into = frame.NewChild();
@@ -57,7 +59,7 @@ void ShowPictureInDocument(TFrameForm& frame, TEditForm& d, const QString& file,
   }
   into->setProperty(kPendingFile, file);
   if (picture)
-    into->ShowDecoded(file, std::move(picture));
+    into->ShowDecoded(file, std::move(picture), std::move(fitted));
   else
     into->Open(file);
 }
@@ -87,7 +89,7 @@ void RegisterNavigationCommands(TFrameForm& frame) {
       if (TAnimationPlayer::Of(*d)) continue;
       // The neighbours of the picture shown last are decoded ahead.
       QObject::connect(d, &TEditForm::LoadFinished, preloader, [preloader](TEditForm* f, bool ok) {
-        if (ok) preloader->Follow(f->FileName());
+        if (ok) preloader->Follow(f->FileName(), &f->View());
       });
       auto* player = new TAnimationPlayer(*d);
       QObject::connect(player, &TAnimationPlayer::StateChanged, &frame,

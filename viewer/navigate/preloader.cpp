@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "image/core/pixel_graphic.h"
+#include "image/view/pg_image.h"
 #include "viewer/document/image_loader.h"
 #include "viewer/navigate/folder_steps.h"
 
@@ -10,6 +11,9 @@ namespace qv {
 
 TPreloader::TPreloader(QObject* parent, uint64_t budget) : QObject(parent), budget_(budget) {
   setObjectName(QStringLiteral("qvPreloader"));
+  start_.setSingleShot(true);
+  start_.setInterval(kStartDelayMs);
+  connect(&start_, &QTimer::timeout, this, &TPreloader::StartDecodes);
 }
 
 TPreloader::~TPreloader() {
@@ -25,20 +29,27 @@ void TPreloader::Drop(const QString& fileName) {
   entries_.erase(it);
 }
 
-void TPreloader::Follow(const QString& fileName) {
-  QStringList wanted;
+void TPreloader::Follow(const QString& fileName, TPGImage* view) {
+  wanted_.clear();
   for (TFolderStep step : {TFolderStep::Next, TFolderStep::Previous}) {
     QString p = PictureAtStep(fileName, step);
-    if (!p.isEmpty()) wanted.append(p);
+    if (!p.isEmpty()) wanted_.append(p);
   }
   for (const QString& key : entries_.keys())
-    if (!wanted.contains(key)) Drop(key);
-  for (const QString& path : wanted) {
+    if (!wanted_.contains(key)) Drop(key);
+  view_ = view;
+  start_.start();
+}
+
+void TPreloader::StartDecodes() {
+  const TPGImage* view = view_.data();
+  for (const QString& path : wanted_) {
     if (entries_.contains(path)) continue;
     auto entry = std::make_shared<TEntry>();
     QFileInfo info(path);
     entry->Modified = info.lastModified();
     entry->Size = info.size();
+    if (view) entry->Fitted = view->FittedCopyOf(path.toStdString());
     entries_.insert(path, entry);
     std::weak_ptr<TEntry> weak = entry;
     entry->Load = std::make_unique<TImageLoad>(
@@ -63,17 +74,26 @@ void TPreloader::Follow(const QString& fileName) {
   }
 }
 
+bool TPreloader::Idle() const {
+  if (start_.isActive()) return false;
+  for (const auto& e : entries_)
+    if (e->Load) return false;
+  return true;
+}
+
 bool TPreloader::Ready(const QString& fileName) const {
   auto e = entries_.value(fileName);
   return e && e->Picture;
 }
 
-std::unique_ptr<TPixelGraphic> TPreloader::Take(const QString& fileName) {
+std::unique_ptr<TPixelGraphic> TPreloader::Take(const QString& fileName,
+                                                std::shared_future<TReducedPicture>* fitted) {
   auto e = entries_.value(fileName);
   if (!e || !e->Picture) return nullptr;
   QFileInfo info(fileName);
   std::unique_ptr<TPixelGraphic> picture = std::move(e->Picture);
   const bool same = info.lastModified() == e->Modified && info.size() == e->Size;
+  if (same && fitted) *fitted = e->Fitted;
   Drop(fileName);
   return same ? std::move(picture) : nullptr;
 }
