@@ -99,6 +99,8 @@ void TFramePlayer::Play() {
     playsDone_ = 0;
     Show(0, false);
   }
+  clock_.start();
+  due_ = frames_.DelaysMs[index_];
   timer_.start(frames_.DelaysMs[index_]);
   emit StateChanged();
 }
@@ -131,8 +133,12 @@ void TFramePlayer::Tick() {
     }
     next = 0;
   }
-  // Started before the frame is shown, so the time to show it is part of its delay.
-  timer_.start(frames_.DelaysMs[next]);
+  // Each frame is due its delay after the last one was due, not after the timer fired, so
+  // late timers do not add up to a slower film; one that fell far behind starts afresh.
+  const qint64 now = clock_.elapsed();
+  due_ += frames_.DelaysMs[next];
+  if (due_ < now) due_ = now + frames_.DelaysMs[next];
+  timer_.start(int(due_ - now));
   Show(next, false);
 }
 

@@ -6,6 +6,7 @@
 // waits for it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -71,6 +72,8 @@ class TFramePlayer : public QObject {
   uint64_t budget_;
   TAnimationFrames frames_;
   QTimer timer_;
+  QElapsedTimer clock_;  // since playback last started
+  qint64 due_ = 0;       // when the next frame is due on that clock
   int index_ = 0;
   int playsDone_ = 0;
   bool reading_ = false;
