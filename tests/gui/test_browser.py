@@ -198,6 +198,34 @@ class BrowserTest(unittest.TestCase):
         wait_until("the caption back", lambda: label(self.frame.name) == "QvBrowser -[pics]")
         self.assertIsNone(self.proc.poll())
 
+    def test_an_animated_gif_plays_in_the_preview_until_another_file_is_chosen(self):
+        gif = os.path.join(self.pics, "anim.gif")
+        # Half a second red, half a second blue, for ever.
+        r = self.s.run(["convert", "-delay", "50", "-size", "120x90", "xc:red", "xc:blue", "-loop", "0", gif])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        make_image(os.path.join(self.pics, "still.png"), 120, 90, "#00ff00")
+        self.start(self.pics)
+        self.s.click(self.s.find(self.frame, "table cell", r"anim\.gif"))
+        self.s.find(self.frame, "label", r"120x90x.*")
+        preview = self.s.find(self.frame, None, "Image1")
+
+        def centre():
+            e = preview.queryComponent().getExtents(0)
+            w, h, data = pixels(self.s.shot())
+            x, y = e.x + e.width // 2, e.y + e.height // 2
+            return tuple(data[3 * (y * w + x):3 * (y * w + x) + 3])
+        seen = []
+        for colour in ((255, 0, 0), (0, 0, 255), (255, 0, 0), (0, 0, 255)):
+            wait_until("%s in the preview" % (colour,), lambda: centre() == colour or None, 15, interval=0.1)
+            seen.append(colour)
+        # Another file: its picture stays, no frame of the GIF comes back over it.
+        self.s.click(self.s.find(self.frame, "table cell", r"still\.png"))
+        wait_until("the still picture", lambda: centre() == (0, 255, 0) or None, 15, interval=0.1)
+        for _ in range(8):
+            time.sleep(0.2)
+            self.assertEqual(centre(), (0, 255, 0))
+        self.assertIsNone(self.proc.poll())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -87,6 +87,33 @@ class NavigationTest(unittest.TestCase):
         wait_until("back at the first", lambda: first in s.mdi_children(self.frame), 15)
         self.wait_colour((255, 0, 0), "the first picture again")
 
+    def test_full_screen_steps_through_the_folder_and_the_document_follows(self):
+        s = self.s
+        folder = s.path("pics")
+        os.makedirs(folder)
+        files = [("a.png", "red"), ("b.png", "lime"), ("c.png", "blue")]
+        for name, colour in files:
+            harness.make_image(os.path.join(folder, name), 120, 90, colour)
+        first = os.path.join(folder, "a.png")
+        self.start(first)
+        self.wait_colour((255, 0, 0), "the first picture in red")
+        s.menu(self.app, "View", "Full Screen Preview...")
+        s.window(self.app, "AllScrFrm")
+
+        def screen_centre():
+            w, h, data = harness.pixels(s.shot())
+            i = 3 * ((h // 2) * w + w // 2)
+            return tuple(data[i:i + 3])
+        wait_until("red in full screen", lambda: near(screen_centre(), (255, 0, 0)) or None, 15, interval=0.2)
+        # Page Down and Backspace step there; the window stays full screen.
+        for key, rgb in (("Next", (0, 255, 0)), ("End", (0, 0, 255)), ("BackSpace", (0, 255, 0))):
+            s.keys(key)
+            wait_until("%s after %s" % (rgb, key), lambda: near(screen_centre(), rgb) or None, 15, interval=0.2)
+        s.keys("Escape")
+        second = os.path.join(folder, "b.png")
+        wait_until("the document on b.png", lambda: s.mdi_children(self.frame) == [second], 15)
+        self.wait_colour((0, 255, 0), "b.png in the document")
+
     def test_a_changed_picture_is_not_replaced(self):
         s = self.s
         folder = s.path("pics")
