@@ -4,38 +4,16 @@
 // the document's worker runs them.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-
 #include "image/core/pixel_graphic.h"
 #include "viewer/commands/operation_images.h"
+#include "viewer_bench_support.h"
 
 namespace {
 
 constexpr int kPreviewBox = 260;  // the dialog's preview is 260 x 136
 
 qv::TPixelGraphic& Photo() {
-  static qv::TPixelGraphic* g = [] {
-    auto* made = new qv::TPixelGraphic;  // lives for the whole run
-    made->SetSize(6000, 4000, 3);
-    uint32_t s = 7;
-    for (int y = 0; y < 4000; ++y) {
-      uint8_t* row = made->ScanLine(y);
-      for (int x = 0; x < 6000; ++x) {
-        s = s * 1664525u + 1013904223u;
-        int grain = static_cast<int>(s >> 29) - 4;
-        double u = x / 600.0, v = y / 500.0;
-        row[3 * x + 2] = static_cast<uint8_t>(
-            std::clamp(int(128 + 100 * std::sin(u + 0.7 * v)) + grain, 0, 255));
-        row[3 * x + 1] = static_cast<uint8_t>(
-            std::clamp(int(128 + 90 * std::sin(1.3 * v - 0.4 * u + 1)) + grain, 0, 255));
-        row[3 * x] = static_cast<uint8_t>(
-            std::clamp(int(128 + 110 * std::cos(0.8 * u * v / 3 + v)) + grain, 0, 255));
-      }
-    }
-    return made;
-  }();
+  static qv::TPixelGraphic* g = qvbench::Photo().release();  // lives for the whole run
   return *g;
 }
 

@@ -29,30 +29,14 @@
 #include "viewer/edit/undo_history.h"
 #include "viewer/edit/undo_settings.h"
 #include "viewer/frame/frame_form.h"
+#include "viewer_bench_support.h"
 
 namespace {
 
-QTemporaryDir& Scratch() {
-  static QTemporaryDir* dir = new QTemporaryDir;
-  return *dir;
-}
+using qvbench::App;
+using qvbench::Scratch;
 
-QApplication& App() {
-  static QApplication* app = [] {
-    QString root = Scratch().path();
-    for (const char* name : {"config", "data", "runtime"}) QDir(root).mkpath(name);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit().constData(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit().constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit().constData(), 1);
-    static int argc = 1;
-    static char name[] = "viewer_undo_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
+// Not the shared photo: these figures were taken on this pattern, and undo sizes depend on it.
 std::unique_ptr<qv::TPixelGraphic> Photo() {
   auto g = std::make_unique<qv::TPixelGraphic>();
   g->SetSize(6000, 4000, 3);
