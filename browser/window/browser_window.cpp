@@ -100,6 +100,12 @@ void TQvBrowser::BuildLayout() {
   connect(preview_, &TPreviewPane::Shown, this, [this](const QString&, const QString& dimensions) {
     dimensionsPane_->setText(dimensions);
   });
+  // The file's name stays first: the message says why its picture does not move.
+  connect(&preview_->Player(), &TFramePlayer::TooLarge, this, [this] {
+    fileMessage_ = tr("%1 - the animation is too large to play; showing its first frame")
+                       .arg(QFileInfo(preview_->ShownFile()).fileName());
+    messagePane_->setText(fileMessage_);
+  });
   connect(grid_, &TThumbnailGrid::OpenRequested, this, &TQvBrowser::OpenFile);
   connect(fileList_, &TFileListPane::OpenRequested, this, &TQvBrowser::OpenFile);
   connect(qApp, &QApplication::focusChanged, this, &TQvBrowser::TrackFocus);
