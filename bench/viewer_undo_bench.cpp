@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 
@@ -131,18 +132,15 @@ void Report(benchmark::State& state, double gui, double commit, double worker, u
   state.counters["bytes_per_state"] = double(bytes) / n;
 }
 
-void BM_FlipWithUndoState(benchmark::State& state) {
+// Runs the edit `jobFor(round)` once per iteration and reports it.
+void RunEdits(benchmark::State& state, const std::function<qv::TImageJob(int round)>& jobFor) {
   TDesk& desk = Desk();
   double gui = 0, commit = 0, worker = 0, commitCpu = 0;
   const uint64_t written = desk.document->History().BytesWritten();
+  int round = 0;
   for (auto _ : state) {
     double startMs = 0, commitMs = 0, cpuMs = 0;
-    desk.Edit(
-        [](qv::TPixelGraphic& g, const qv::TJobProgress&) {
-          g.FlipHorizontal();
-          return std::unique_ptr<qv::TPixelGraphic>();
-        },
-        startMs, commitMs, &cpuMs);
+    desk.Edit(jobFor(++round), startMs, commitMs, &cpuMs);
     state.SetIterationTime((startMs + commitMs) / 1000);
     gui += startMs + commitMs;
     commit += commitMs;
@@ -151,32 +149,28 @@ void BM_FlipWithUndoState(benchmark::State& state) {
   }
   Report(state, gui, commit, worker, desk.document->History().BytesWritten() - written, commitCpu);
 }
+
+void BM_FlipWithUndoState(benchmark::State& state) {
+  RunEdits(state, [](int) -> qv::TImageJob {
+    return [](qv::TPixelGraphic& g, const qv::TJobProgress&) {
+      g.FlipHorizontal();
+      return std::unique_ptr<qv::TPixelGraphic>();
+    };
+  });
+}
 BENCHMARK(BM_FlipWithUndoState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_LocalChangeWithUndoState(benchmark::State& state) {
-  TDesk& desk = Desk();
-  double gui = 0, commit = 0, worker = 0, commitCpu = 0;
-  const uint64_t written = desk.document->History().BytesWritten();
-  int round = 0;
-  for (auto _ : state) {
-    double startMs = 0, commitMs = 0, cpuMs = 0;
-    const int shift = 37 * (++round);
-    desk.Edit(
-        [shift](qv::TPixelGraphic& g, const qv::TJobProgress&) {
-          for (int y = 1000; y < 1400; ++y) {
-            uint8_t* row = g.ScanLine(y);
-            for (int x = 2000; x < 2500; ++x) row[3 * x] = uint8_t(row[3 * x] + shift);
-          }
-          return std::unique_ptr<qv::TPixelGraphic>();
-        },
-        startMs, commitMs, &cpuMs);
-    state.SetIterationTime((startMs + commitMs) / 1000);
-    gui += startMs + commitMs;
-    commit += commitMs;
-    commitCpu += cpuMs;
-    worker += desk.Settle();
-  }
-  Report(state, gui, commit, worker, desk.document->History().BytesWritten() - written, commitCpu);
+  RunEdits(state, [](int round) -> qv::TImageJob {
+    const int shift = 37 * round;
+    return [shift](qv::TPixelGraphic& g, const qv::TJobProgress&) {
+      for (int y = 1000; y < 1400; ++y) {
+        uint8_t* row = g.ScanLine(y);
+        for (int x = 2000; x < 2500; ++x) row[3 * x] = uint8_t(row[3 * x] + shift);
+      }
+      return std::unique_ptr<qv::TPixelGraphic>();
+    };
+  });
 }
 BENCHMARK(BM_LocalChangeWithUndoState)
     ->UseManualTime()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "image/core/pixel_buffer.h"
@@ -212,6 +213,54 @@ void PutU16LE(std::vector<uint8_t>& out, uint16_t v) {
 void PutU32LE(std::vector<uint8_t>& out, uint32_t v) {
   PutU16LE(out, static_cast<uint16_t>(v));
   PutU16LE(out, static_cast<uint16_t>(v >> 16));
+}
+
+namespace {
+
+// A link is followed, so replacing it updates the file it names and keeps the link.
+std::string ResolveTarget(const std::string& fileName) {
+  char* real = ::realpath(fileName.c_str(), nullptr);
+  if (!real) return fileName;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+mode_t ModeFor(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write) {
+  const std::string target = ResolveTarget(fileName);
+  // Hidden, in the same folder: the rename stays on one file system and so is atomic, and no
+  // file list shows the half-written file.
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, std::max<size_t>(slash, 1));
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = folder + "/." + base + ".qvsave-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0)
+    throw EStreamError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
+  const std::string temp(name.data());
+  ::fchmod(fd, ModeFor(target));
+  try {
+    TFileStream stream(fd, temp);
+    write(stream);
+    stream.Close();
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+      throw EStreamError("Cannot replace \"" + fileName + "\": " + std::strerror(errno));
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -130,5 +131,12 @@ class TByteReader {
 // Little-endian field writers for building headers in memory.
 void PutU16LE(std::vector<uint8_t>& out, uint16_t v);
 void PutU32LE(std::vector<uint8_t>& out, uint32_t v);
+
+// Writes a file so that on disk it is either the old one or the whole new one: `write` fills a
+// hidden temporary file in the target's folder, which is renamed over the target once `write`
+// returned and the stream closed cleanly. A link is followed (it keeps naming the replaced
+// file); an existing file keeps its permissions. Whatever `write` raises, and EStreamError,
+// go to the caller, and the temporary file never stays behind.
+void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write);
 
 }  // namespace qv

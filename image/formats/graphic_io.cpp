@@ -48,48 +48,6 @@ void ApplyGammaCorrection(TPixelGraphic& g) {
   g.Gamma = DisplayGamma;
 }
 
-// Resolves symbolic links so that replacing a file keeps the link and updates its target.
-std::string ResolveTarget(const std::string& fileName) {
-  char* real = ::realpath(fileName.c_str(), nullptr);
-  if (!real) return fileName;
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
-// Writes through a temporary file in the target's folder and renames it over the target, so a
-// failed save never damages an existing file and never leaves a half-written one.
-template <class WriteFn>
-void WriteFileSafely(const std::string& fileName, WriteFn write) {
-  std::string target = ResolveTarget(fileName);
-  std::string temp = target + ".qvsave-XXXXXX";
-  std::vector<char> pattern(temp.begin(), temp.end());
-  pattern.push_back('\0');
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
-  temp.assign(pattern.data());
-  struct stat st {};
-  mode_t mode = 0666;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  ::fchmod(fd, mode);
-  try {
-    TFileStream stream(fd, temp);
-    write(stream);
-    stream.Close();
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-      throw EStreamError("Cannot replace \"" + fileName + "\": " + std::strerror(errno));
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-}
-
 }  // namespace
 
 // ---- loading ----
@@ -168,7 +126,7 @@ void SaveWith(TPixelGraphic& g, const std::string& extension, OpenFn open) {
 
 void TPixelGraphic::SaveToFile(const std::string& fileName) {
   SaveWith(*this, ExtractExtension(fileName), [&](auto write) {
-    WriteFileSafely(fileName, [&](TStream& s) { write(s); });
+    WriteFileAtomically(fileName, [&](TStream& s) { write(s); });
   });
 }
 

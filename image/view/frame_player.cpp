@@ -40,7 +40,6 @@ void TFramePlayer::Stop() {
   ++generation_;
   timer_.stop();
   Retire();
-  reading_ = false;
   const bool had = Animated();
   frames_ = {};
   index_ = playsDone_ = 0;
@@ -56,7 +55,6 @@ void TFramePlayer::Read(const QString& fileName) {
   const uint64_t generation = generation_;
   reader_.Cancel = std::make_shared<std::atomic<bool>>(false);
   reader_.Done = std::make_shared<std::atomic<bool>>(false);
-  reading_ = true;
   QPointer<TFramePlayer> self(this);
   reader_.Thread = std::thread([self, generation, budget = budget_, cancel = reader_.Cancel,
                                 done = reader_.Done, name = fileName.toStdString()] {
@@ -78,7 +76,6 @@ void TFramePlayer::Read(const QString& fileName) {
 void TFramePlayer::Decoded(uint64_t generation, std::shared_ptr<TAnimationFrames> frames) {
   JoinEnded();
   if (generation != generation_) return;
-  reading_ = false;
   if (reader_.Thread.joinable()) reader_.Thread.join();
   reader_ = {};
   if (frames->TooLarge) {

@@ -36,7 +36,7 @@ class TFramePlayer : public QObject {
   bool Animated() const { return frames_.Count() > 1; }
   bool Playing() const { return timer_.isActive(); }
   // A reader is at work for the file last loaded.
-  bool Reading() const { return reading_; }
+  bool Reading() const { return reader_.Thread.joinable(); }
   int FrameIndex() const { return index_; }
   int FrameCount() const { return static_cast<int>(frames_.Count()); }
   const TAnimationFrames& Frames() const { return frames_; }
@@ -76,7 +76,6 @@ class TFramePlayer : public QObject {
   qint64 due_ = 0;       // when the next frame is due on that clock
   int index_ = 0;
   int playsDone_ = 0;
-  bool reading_ = false;
   uint64_t generation_ = 0;
   TReader reader_;
   std::vector<TReader> retired_;  // stopped readers, joined once they end

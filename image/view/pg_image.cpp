@@ -159,7 +159,8 @@ void TPGImage::LoadFromFile(const std::string& fileName, int index) {
   std::string base = fileName.substr(fileName.find_last_of('/') + 1);
   try {
     if (!base.empty()) {
-      StartPrefetch(fileName, index);
+      // A fitted view shows a reduced decode, made on another core while the full one decodes.
+      prefetch_ = FittedCopyOf(fileName, index);
       auto g = std::make_unique<TPixelGraphic>();
       g->ReadWarningAction = ReadWarningAction;
       g->SetBackgroundColor(BackGroundColor);
@@ -192,12 +193,6 @@ void TPGImage::SaveToFile(const std::string& fileName) {
 void TPGImage::SetFileName(const std::string& fileName) {
   fileName_ = fileName;
   LoadFromFile(fileName);
-}
-
-// A fitted, smoothly stretched view of a large JPEG shows a reduced decode: it is started here,
-// on another core, while the full image decodes.
-void TPGImage::StartPrefetch(const std::string& fileName, int index) {
-  prefetch_ = FittedCopyOf(fileName, index);
 }
 
 std::shared_future<TReducedPicture> TPGImage::FittedCopyOf(const std::string& fileName,

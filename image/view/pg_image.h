@@ -279,7 +279,6 @@ class TPGImage : public QAbstractScrollArea {
   int64_t sourceModifiedNs_ = 0, sourceBytes_ = -1;
   // A reduced decode of the file being loaded, started before the full decode.
   std::shared_future<TReducedPicture> prefetch_;
-  void StartPrefetch(const std::string& fileName, int index);
   int graphicWidth_ = 0, graphicHeight_ = 0;
   double effectiveZoom_ = 1.0;
   bool rearranging_ = false;

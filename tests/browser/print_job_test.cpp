@@ -16,14 +16,7 @@
 
 namespace {
 
-QString Picture(const QString& path, int w, int h, uint32_t seed = 1) {
-  qv::TPixelGraphic g;
-  g.SetSize(w, h, 3);
-  qvtest::FillPattern(g, seed);
-  g.SaveColorResWarningAction = qv::pgwaIgnore;
-  g.SaveToFile(QFile::encodeName(path).toStdString());
-  return path;
-}
+using qvtest::PatternPicture;
 
 // One of poppler's tools (no shell, so by its full path).
 std::string RunTool(std::vector<std::string> argv) {
@@ -77,7 +70,7 @@ class PrintJobTest : public ::testing::Test {
   QStringList Pictures(int count, QSize size = QSize(40, 30)) {
     QStringList files;
     for (int i = 1; i <= count; ++i)
-      files << Picture(folder + QStringLiteral("/pic%1.png").arg(i, 2, 10, QLatin1Char('0')),
+      files << PatternPicture(folder + QStringLiteral("/pic%1.png").arg(i, 2, 10, QLatin1Char('0')),
                        size.width(), size.height(), uint32_t(i));
     return files;
   }
@@ -192,7 +185,7 @@ TEST_F(PrintJobTest, LongNamesAreShortenedToTheirCell) {
   const QString longName = QStringLiteral(
       "a picture with a very long name that goes on and on "
       "and never seems to end at all really.png");
-  const QStringList files = {Picture(folder + "/" + longName, 30, 30)};
+  const QStringList files = {PatternPicture(folder + "/" + longName, 30, 30)};
   qv::TPrintOptions o;
   o.columns = 8;
   ASSERT_EQ(Print(files, o), qv::TPrintOutcome::poCompleted);
@@ -204,14 +197,14 @@ TEST_F(PrintJobTest, LongNamesAreShortenedToTheirCell) {
 }
 
 TEST_F(PrintJobTest, LargePhotosAreDecodedAtTheirCellSize) {
-  const QString photo = Picture(folder + "/photo.jpg", 4000, 3000);
+  const QString photo = PatternPicture(folder + "/photo.jpg", 4000, 3000);
   const QSize cell(395, 380);
   qv::TPrintPicture p = qv::MakePrintPicture(photo, cell);
   EXPECT_EQ(p.original, QSize(4000, 3000));
   EXPECT_EQ(p.picture.size(), qv::PictureSize(4000, 3000, cell));
   EXPECT_EQ(p.picture.format(), QImage::Format_RGB888);
   // A tiny picture is enlarged to fill the cell's shorter side.
-  qv::TPrintPicture dot = qv::MakePrintPicture(Picture(folder + "/dot.bmp", 1, 1), cell);
+  qv::TPrintPicture dot = qv::MakePrintPicture(PatternPicture(folder + "/dot.bmp", 1, 1), cell);
   EXPECT_EQ(dot.picture.size(), QSize(380, 380));
   // Unreadable things give a reason and no picture.
   for (const QString& bad : {folder + "/none.png", folder})

@@ -27,14 +27,7 @@
 
 namespace {
 
-QString Picture(const QString& path, int w, int h, uint32_t seed = 1) {
-  qv::TPixelGraphic g;
-  g.SetSize(w, h, 3);
-  qvtest::FillPattern(g, seed);
-  g.SaveColorResWarningAction = qv::pgwaIgnore;
-  g.SaveToFile(QFile::encodeName(path).toStdString());
-  return path;
-}
+using qvtest::PatternPicture;
 
 class SlideShowTest : public ::testing::Test {
  protected:
@@ -57,7 +50,7 @@ class SlideShowTest : public ::testing::Test {
   QStringList Five(QSize size = QSize(64, 48)) {
     QStringList files;
     for (int n : {1, 2, 3, 10, 20})
-      files << Picture(folder + QStringLiteral("/slide %1.png").arg(n), size.width(), size.height(),
+      files << PatternPicture(folder + QStringLiteral("/slide %1.png").arg(n), size.width(), size.height(),
                        uint32_t(n));
     return files;
   }
@@ -81,8 +74,8 @@ class SlideShowTest : public ::testing::Test {
 
 TEST_F(SlideShowTest, ListsTheFolderInReadingOrderWithItsStatusTexts) {
   const QStringList files = Five();
-  Picture(folder + "/other.JPG", 20, 10);     // masks do not care about case
-  Picture(folder + "/skipped.jpeg", 20, 10);  // four letters: not "*.JPG"
+  PatternPicture(folder + "/other.JPG", 20, 10);     // masks do not care about case
+  PatternPicture(folder + "/skipped.jpeg", 20, 10);  // four letters: not "*.JPG"
   QFile(folder + "/notes.txt").open(QIODevice::WriteOnly);
   auto f = Open();
   EXPECT_EQ(f->Folder(), folder);
@@ -117,7 +110,7 @@ TEST_F(SlideShowTest, OnePictureOrNoneHidesWhatCannotBeUsed) {
   EXPECT_EQ(empty->ImageDisplay().CurrentPixelGraphic(), nullptr);
   EXPECT_TRUE(empty->ImagePane().text().isEmpty());
 
-  Picture(folder + "/only.bmp", 30, 20);
+  PatternPicture(folder + "/only.bmp", 30, 20);
   auto one = Open();
   ASSERT_TRUE(Shown(*one));
   EXPECT_FALSE(one->PlayPanel().isHidden());
@@ -188,10 +181,10 @@ TEST_F(SlideShowTest, PauseFirstAndLastStopTheShow) {
 }
 
 TEST_F(SlideShowTest, FormatChoicesChooseTheFilesAndNoChoiceMeansNone) {
-  Picture(folder + "/a.bmp", 10, 10);
+  PatternPicture(folder + "/a.bmp", 10, 10);
   // The masks go by name alone (there is no PCX writer to make a real one).
-  QFile::rename(Picture(folder + "/b.png", 10, 10), folder + "/b.pcx");
-  Picture(folder + "/c.png", 10, 10);
+  QFile::rename(PatternPicture(folder + "/b.png", 10, 10), folder + "/b.pcx");
+  PatternPicture(folder + "/c.png", 10, 10);
   auto f = Open();
   EXPECT_EQ(f->Count(), 3);
   f->FormatBox(6).setChecked(false);  // PCX
@@ -211,7 +204,7 @@ TEST_F(SlideShowTest, AnotherFolderReplacesTheList) {
   Five();
   const QString other = xdg.root + "/other";
   QDir().mkpath(other);
-  Picture(other + "/x.gif", 8, 8);
+  PatternPicture(other + "/x.gif", 8, 8);
   auto f = Open();
   EXPECT_EQ(f->Count(), 5);
   ASSERT_TRUE(f->GoToFolder(other));
@@ -295,7 +288,7 @@ TEST_F(SlideShowTest, TheNextAndPreviousPicturesAreReadyBeforeTheyAreWanted) {
 }
 
 TEST_F(SlideShowTest, AFittedPictureIsDecodedAtTheSizeTheDisplayShowsIt) {
-  Picture(folder + "/big.jpg", 2400, 1600);
+  PatternPicture(folder + "/big.jpg", 2400, 1600);
   Seed("FitToWindow", QStringLiteral("1"));
   auto f = Open();
   f->resize(700, 560);
@@ -338,7 +331,7 @@ TEST_F(SlideShowTest, DecodedSizesAreStableUnderTheViewsLayout) {
 TEST_F(SlideShowTest, ADraggedTrackBarDecodesOnlyWhereItRests) {
   QStringList files;
   for (int i = 0; i < 20; ++i)
-    files << Picture(folder + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0')), 400, 300,
+    files << PatternPicture(folder + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0')), 400, 300,
                      uint32_t(i));
   auto f = Open();
   ASSERT_TRUE(Idle(*f));
@@ -360,9 +353,9 @@ TEST_F(SlideShowTest, ADraggedTrackBarDecodesOnlyWhereItRests) {
 }
 
 TEST_F(SlideShowTest, AnUnreadablePictureLeavesThePreviousOneAndTheShowGoesOn) {
-  Picture(folder + "/1.png", 30, 20);
+  PatternPicture(folder + "/1.png", 30, 20);
   qvtest::WriteFileBytes(QFile::encodeName(folder + "/2.png").toStdString(), {'n', 'o', 'p', 'e'});
-  Picture(folder + "/3.png", 50, 40);
+  PatternPicture(folder + "/3.png", 50, 40);
   Seed("Delay", QStringLiteral("1"));
   auto f = Open();
   ASSERT_TRUE(Shown(*f));
@@ -426,7 +419,23 @@ class SlideShowPrintTest : public SlideShowTest {
       return job;
     });
   }
+  // A print of sixteen large pictures, under way with one printed: long enough to stop.
+  std::unique_ptr<qv::TFormSlideShow> PrintUnderWay(bool shown) {
+    for (int i = 0; i < 16; ++i)
+      PatternPicture(folder + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0')), 900, 700,
+                     uint32_t(i));
+    auto f = Open();
+    EXPECT_TRUE(Shown(*f));
+    UsePdf(*f, 1);
+    QObject::connect(f.get(), &qv::TFormSlideShow::PrintFinished,
+                     [this](qv::TPrintOutcome o) { outcome = o; });
+    if (shown) f->show();
+    f->PrintThumbnails();
+    qvtest::WaitFor([&] { return f->PrintJob() && f->PrintJob()->Printed() >= 1; }, 30000);
+    return f;
+  }
   QString pdf, header_;
+  std::optional<qv::TPrintOutcome> outcome;
   // Made once the application exists.
   std::unique_ptr<QPrinter> printerHolder;
   QPrinter& printer() { return *printerHolder; }
@@ -474,19 +483,8 @@ TEST_F(SlideShowPrintTest, PrintingLocksTheListAndEndsOnTheLastPrintedPicture) {
 }
 
 TEST_F(SlideShowPrintTest, CloseStopsTheJob) {
-  for (int i = 0; i < 16; ++i)
-    Picture(folder + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0')), 900, 700,
-            uint32_t(i));
-  auto f = Open();
-  ASSERT_TRUE(Shown(*f));
-  UsePdf(*f, 1);
-  std::optional<qv::TPrintOutcome> outcome;
-  QObject::connect(f.get(), &qv::TFormSlideShow::PrintFinished,
-                   [&](qv::TPrintOutcome o) { outcome = o; });
-  f->show();
-  f->PrintThumbnails();
-  ASSERT_TRUE(
-      qvtest::WaitFor([&] { return f->PrintJob() && f->PrintJob()->Printed() >= 1; }, 30000));
+  auto f = PrintUnderWay(true);
+  ASSERT_TRUE(f->PrintJob() && f->PrintJob()->Printed() >= 1);
   f->BitBtnCancel().click();
   ASSERT_TRUE(outcome.has_value()) << "the job ends with the window";
   EXPECT_EQ(*outcome, qv::TPrintOutcome::poCancelled);
@@ -495,18 +493,8 @@ TEST_F(SlideShowPrintTest, CloseStopsTheJob) {
 }
 
 TEST_F(SlideShowPrintTest, CancelInTheProgressStopsTheJob) {
-  for (int i = 0; i < 16; ++i)
-    Picture(folder + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0')), 900, 700,
-            uint32_t(i));
-  auto f = Open();
-  ASSERT_TRUE(Shown(*f));
-  UsePdf(*f, 1);
-  std::optional<qv::TPrintOutcome> outcome;
-  QObject::connect(f.get(), &qv::TFormSlideShow::PrintFinished,
-                   [&](qv::TPrintOutcome o) { outcome = o; });
-  f->PrintThumbnails();
-  ASSERT_TRUE(
-      qvtest::WaitFor([&] { return f->PrintJob() && f->PrintJob()->Printed() >= 1; }, 30000));
+  auto f = PrintUnderWay(false);
+  ASSERT_TRUE(f->PrintJob() && f->PrintJob()->Printed() >= 1);
   f->PrintProgress().CancelButton().click();
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(*outcome, qv::TPrintOutcome::poCancelled);

@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 BUILD = os.environ.get("QV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 BUILD = os.path.abspath(BUILD)
@@ -373,6 +374,24 @@ class Session:
             self.run(["xdotool", "windowfocus", "--sync", ids[-1]])
         return bool(ids)
 
+    def keys_to(self, window, title_regex, *keys):
+        """Keys to a window, given the input focus first: the session has no window manager, so
+        nothing else moves the focus there."""
+        assert self.focus_window(title_regex), "%s is mapped" % title_regex
+        wait_until("%s to be active" % title_regex,
+                   lambda: window.getState().contains(self.atspi.STATE_ACTIVE), 10)
+        self.keys(*keys)
+
+    # ---- the programs
+    def start_viewer(self, *files):
+        """qvview with these files, once a document window shows each: (process, app, frame)."""
+        proc = self.start([QVVIEW] + list(files))
+        app = app_of(self, proc, "qvview")
+        frame = self.window(app, "QvViewer.*")
+        for f in files:
+            wait_until("a window for %s" % f, lambda: f in self.mdi_children(frame), 20)
+        return proc, app, frame
+
     def shot(self, path=None):
         path = path or self.path("shot-%d.png" % int(time.time() * 1000))
         self.run(["import", "-display", self.display, "-window", "root", path])
@@ -464,3 +483,20 @@ def png_text(path):
             out[k.decode("latin-1")] = (zlib.decompress(rest) if compressed else rest).decode("utf-8")
         i += 12 + n
     return out
+
+
+class ViewerTest(unittest.TestCase):
+    """A test of qvview in a session of its own, with the start-up questions off."""
+
+    def setUp(self):
+        self.s = Session()
+        self.addCleanup(self.s.close)
+        self.s.quiet_viewer()
+
+    def start(self, *files):
+        self.proc, self.app, self.frame = self.s.start_viewer(*files)
+        self.s.focus_window("^QvViewer")
+        return self.app
+
+    def key(self, *keys):
+        self.s.keys_to(self.frame, "^QvViewer", *keys)

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 import harness
-from harness import Session, pixels, qvtool, wait_until
+from harness import pixels, qvtool, wait_until
 
 
 def pattern(path, w, h):
@@ -27,39 +27,14 @@ def read(path):
         return f.read()
 
 
-class DocumentTest(unittest.TestCase):
-    def setUp(self):
-        self.s = Session()
-        self.addCleanup(self.s.close)
-        self.s.quiet_viewer()
-
+class DocumentTest(harness.ViewerTest):
     # ---- helpers
-    def start(self, *files):
-        s = self.s
-        self.proc = s.start([harness.QVVIEW] + list(files))
-        self.app = harness.app_of(s, self.proc, "qvview")
-        self.frame = s.window(self.app, "QvViewer.*")
-        for f in files:
-            self.wait_window(f)
-        return self.app
-
     def wait_window(self, caption, count=1):
         return wait_until("%d window(s) %s" % (count, caption),
                           lambda: self.s.mdi_children(self.frame).count(caption) >= count, 20)
 
     def shot(self, name):
         return self.s.shot(self.s.path(name + ".png"))
-
-    def key(self, *keys):
-        """Keys to the main window, given the input focus first (the session has no window
-        manager; Qt's hidden 1 x 1 leader window carries the same name, so only visible ones)."""
-        s = self.s
-        ids = s.run(["xdotool", "search", "--onlyvisible", "--name", "^QvViewer$"]).stdout.decode().split()
-        self.assertTrue(ids, "the main window is mapped")
-        s.run(["xdotool", "windowfocus", "--sync", ids[0]])
-        wait_until("the main window to be active",
-                   lambda: self.frame.getState().contains(s.atspi.STATE_ACTIVE), 10)
-        s.keys(*keys)
 
     def dialog(self, title):
         return self.s.window(self.app, title, timeout=15)

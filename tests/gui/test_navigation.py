@@ -7,41 +7,14 @@ import time
 import unittest
 
 import harness
-from harness import Session, pixel_at, wait_until
+from harness import pixel_at, wait_until
 
 
 def near(a, b, tol=12):
     return all(abs(x - y) <= tol for x, y in zip(a, b))
 
 
-class NavigationTest(unittest.TestCase):
-    def setUp(self):
-        self.s = Session()
-        self.addCleanup(self.s.close)
-        self.s.quiet_viewer()
-
-    def start(self, *files):
-        s = self.s
-        self.proc = s.start([harness.QVVIEW] + list(files))
-        self.app = harness.app_of(s, self.proc, "qvview")
-        self.frame = s.window(self.app, "QvViewer.*")
-        for f in files:
-            wait_until("window %s" % f, lambda: f in self.s.mdi_children(self.frame), 20)
-        self.focus()
-
-    def focus(self):
-        """Keyboard focus to the main window (Qt's hidden helper windows carry its name too)."""
-        s = self.s
-        ids = s.run(["xdotool", "search", "--onlyvisible", "--name", "^QvViewer"]).stdout.decode().split()
-        self.assertTrue(ids, "the main window is mapped")
-        s.run(["xdotool", "windowfocus", "--sync", ids[0]])
-        wait_until("the main window to be active",
-                   lambda: self.frame.getState().contains(s.atspi.STATE_ACTIVE), 10)
-
-    def key(self, *keys):
-        self.focus()
-        self.s.keys(*keys)
-
+class NavigationTest(harness.ViewerTest):
     def centre_colour(self, fx=0.5):
         """The colour in the middle row of the active document's picture area (fx of its
         width across), from a screenshot."""

@@ -72,13 +72,7 @@ class SlideShowTest(unittest.TestCase):
         return node.getState().contains(self.s.atspi.STATE_SHOWING)
 
     def press_keys(self, *keys):
-        """Keys to the slide show, given the input focus first (the session has no window manager)."""
-        s = self.s
-        ids = s.run(["xdotool", "search", "--onlyvisible", "--name", "^Slide Show$"]).stdout.decode().split()
-        self.assertTrue(ids, "the slide show is mapped")
-        s.run(["xdotool", "windowfocus", "--sync", ids[-1]])
-        wait_until("the slide show to be active", lambda: self.d.getState().contains(s.atspi.STATE_ACTIVE), 10)
-        s.keys(*keys)
+        self.s.keys_to(self.d, "^Slide Show$", *keys)
 
     def close_browser(self):
         self.s.menu(self.app, "File", "Exit")

@@ -61,18 +61,17 @@ void TAnimationPlayer::EditStarting() {
   if (showing_ || !Animated()) return;
   // The edit applies to the frame on screen: it becomes the picture the history starts from.
   if (Playing()) Show(FrameIndex(), true);
-  StopForGood(true);
+  StopForGood();
 }
 
 void TAnimationPlayer::PictureChanged() {
   // Someone else changed the picture: an undo, a paste, or a picture made by the program.
-  if (!showing_ && Animated()) StopForGood(true);
+  if (!showing_ && Animated()) StopForGood();
 }
 
-void TAnimationPlayer::StopForGood(bool tell) {
+void TAnimationPlayer::StopForGood() {
   const int shown = FrameIndex() + 1, count = FrameCount();
   player_.Stop();
-  if (!tell) return;
   QPointer<TAnimationPlayer> self(this);
   // After the edit, whose own status text would otherwise replace this one.
   QMetaObject::invokeMethod(

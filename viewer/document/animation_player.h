@@ -43,7 +43,7 @@ class TAnimationPlayer : public QObject {
   void ShowFrameStatus();
   void EditStarting();
   void PictureChanged();
-  void StopForGood(bool tell);
+  void StopForGood();
 
   TEditForm& document_;
   TFramePlayer player_;

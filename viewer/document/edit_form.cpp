@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <utility>
 
 #include "image/core/pixel_graphic.h"
 #include "image/view/pg_image.h"
@@ -131,8 +132,7 @@ void TEditForm::LoadDone(const QString& fileName, TLoadResult& r) {
   fileName_ = fileName;
   undo_->WaitForReaders();
   view_->AdoptLoadedPixelGraphic(std::move(r.Image), fileName.toStdString(), 0,
-                                 std::move(loadFitted_));
-  loadFitted_ = {};
+                                 std::exchange(loadFitted_, {}));
   undo_->Reset(!modified_);
   SetDocCaption(fileName);
   SizeToImage();

@@ -112,65 +112,51 @@ TStoreResult TUndoStore::Record(int64_t state, const TUndoSource& source) {
 }
 
 TStoreResult TUndoStore::Undo(int64_t state) {
-  TStoreResult r;
-  auto it = deltas_.find(state);
-  if (it == deltas_.end() || !shadow_) {
-    r.Ok = false;
-    r.Error = "The undo state is no longer held";
-    return r;
-  }
-  TDelta& d = it->second;
-  r.Kind = d.Kind;
-  try {
-    // The way forward is what the shadow shows now; kept before it is overwritten.
-    if (d.After.isEmpty() && (d.Kind == TChangeKind::ckArea || d.Kind == TChangeKind::ckWhole)) {
-      try {
-        uint64_t bytes;
-        if (d.Kind == TChangeKind::ckArea) {
-          auto piece = ExtractArea(RasterOf(*shadow_), shadow_->BitCountNum(), d.Area);
-          bytes = Write(*piece, d.After);
-        } else {
-          bytes = Write(*shadow_, d.After);
-        }
-        d.Bytes += bytes;
-        r.Written = bytes;
-      } catch (const std::exception& e) {
-        d.After.clear();
-        r.RedoLost = true;
-        r.Error = Reason(e);
-      }
-    }
-    if (IsMirror(d.Kind)) {
-      MirrorArea(*shadow_, d.Area, d.Kind == TChangeKind::ckMirrorLeftRight);
-    } else if (d.Kind != TChangeKind::ckSame) {
-      PutPiece(d, d.Before);
-    }
-    r.Image = ShownCopy();
-  } catch (const std::exception& e) {
-    r.Ok = false;
-    r.Error = Reason(e);
-    r.Image.reset();
-  }
-  r.Bytes = d.Bytes;
-  return r;
+  return Step(state, true);
 }
 
 TStoreResult TUndoStore::Redo(int64_t state) {
+  return Step(state, false);
+}
+
+// The way forward is what the shadow shows before an Undo; written once, the first time.
+void TUndoStore::KeepWayForward(TDelta& d, TStoreResult& r) {
+  if (!d.After.isEmpty() || (d.Kind != TChangeKind::ckArea && d.Kind != TChangeKind::ckWhole))
+    return;
+  try {
+    uint64_t bytes;
+    if (d.Kind == TChangeKind::ckArea) {
+      auto piece = ExtractArea(RasterOf(*shadow_), shadow_->BitCountNum(), d.Area);
+      bytes = Write(*piece, d.After);
+    } else {
+      bytes = Write(*shadow_, d.After);
+    }
+    d.Bytes += bytes;
+    r.Written = bytes;
+  } catch (const std::exception& e) {
+    d.After.clear();
+    r.RedoLost = true;
+    r.Error = Reason(e);
+  }
+}
+
+TStoreResult TUndoStore::Step(int64_t state, bool back) {
   TStoreResult r;
   auto it = deltas_.find(state);
   if (it == deltas_.end() || !shadow_) {
     r.Ok = false;
-    r.Error = "The redo state is no longer held";
+    r.Error = back ? "The undo state is no longer held" : "The redo state is no longer held";
     return r;
   }
   TDelta& d = it->second;
   r.Kind = d.Kind;
   try {
+    if (back) KeepWayForward(d, r);
     if (IsMirror(d.Kind)) {
       MirrorArea(*shadow_, d.Area, d.Kind == TChangeKind::ckMirrorLeftRight);
     } else if (d.Kind != TChangeKind::ckSame) {
-      if (d.After.isEmpty()) throw std::runtime_error("The redo state was never written");
-      PutPiece(d, d.After);
+      if (!back && d.After.isEmpty()) throw std::runtime_error("The redo state was never written");
+      PutPiece(d, back ? d.Before : d.After);
     }
     r.Image = ShownCopy();
   } catch (const std::exception& e) {

@@ -77,6 +77,9 @@ class TUndoStore {
   // Reads a piece or a whole picture back; raises when the file is gone or damaged.
   std::unique_ptr<TPixelGraphic> Read(const QString& fileName) const;
   void PutPiece(const TDelta& d, const QString& fileName);
+  // Undo (`back`) or Redo of one state.
+  TStoreResult Step(int64_t state, bool back);
+  void KeepWayForward(TDelta& d, TStoreResult& r);
   std::unique_ptr<TPixelGraphic> ShownCopy() const;
   void Remove(const TDelta& d) const;
 
